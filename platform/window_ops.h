@@ -1,0 +1,44 @@
+#pragma once
+// The only way the scan and the event handlers touch the window.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The controls of the main window, by the names the program uses for them.
+enum Control : int {
+    mainWindow,
+    statusLabel,
+    filesLabel,
+    cleanedLabel,
+    failedLabel,
+    creditLabel,
+    logBox,
+    homeLink,
+    scanButton,
+    stopButton,
+    controlCount
+};
+
+// Appends at the very end of the log and keeps the end in view.
+void appendText(Control control, const std::string& text);
+
+// A label: keeps the caption and marks it for repainting, without drawing.
+// The log: replaces its whole text.
+void setCaption(Control control, const std::string& text);
+
+// Paints a pending repaint of the control now.
+void refreshControl(Control control);
+
+// Handles every pending window event, then returns; never waits, and
+// leaves a WM_QUIT queued.
+void pumpEvents();
+
+inline constexpr std::uint32_t taskModalFlag = 0x2000;
+inline constexpr std::uint32_t systemModalFlag = 0x1000;
+
+// A modal box; the answer IDOK..IDNO as 0..6, 0 for anything else.
+int messageBox(const std::string& text, std::uint32_t flags,
+               const std::optional<std::string>& caption = std::nullopt);
+
+[[noreturn]] void exitProgram(std::uint32_t exitCode);

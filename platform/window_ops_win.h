@@ -1,0 +1,16 @@
+#pragma once
+// The Windows side of window_ops.h: which window each control is, and the
+// input pre-translation shared by the main loop and pumpEvents.
+
+#include <windows.h>
+
+#include "platform/window_ops.h"
+
+// Called by the window's builder for every control it creates.
+void bindControl(Control control, HWND window);
+HWND controlWindow(Control control);
+
+// Tab and Shift+Tab among the focusable controls, and the press on the
+// background or a label that drags the window. True when the message was
+// consumed and must not be dispatched.
+bool translateWindowInput(MSG& message);

@@ -1,0 +1,42 @@
+#include "scan/infection_removal.h"
+
+#include <cstddef>
+
+#include "platform/text_format.h"
+#include "platform/window_ops.h"
+#include "scan/scan_procedure.h"
+#include "scan/scan_texts.h"
+
+bool runInfectionChecks(const std::string& directory, FindState& search)
+{
+    for (std::size_t check = 0; check < infectionNameList.size(); ++check) {
+        for (std::string name = findFile(concatText({directory, infectionNameList[check]}),
+                                         nonDirectories, search);
+             !name.empty(); name = findFile("", nonDirectories, search)) {
+            appendText(logBox, lineBreak);
+            if (pollStop()) return false;
+            removeInfection(directory, name);
+        }
+        const bool lastCheck = check + 1 == infectionNameList.size();
+        if (!lastCheck && pollStop()) return false;
+    }
+    return true;
+}
+
+void removeInfection(const std::string& directory, const std::string& name)
+{
+    struct Outcome {
+        const char* logPrefix;
+        std::int32_t& counter;
+        Control label;
+        const char* labelPrefix;
+    };
+    const Outcome outcome = deleteFile(concatText({directory, name}))
+        ? Outcome{"病毒清除成功： ", scanState.cleanedCount, cleanedLabel, "病毒清除成功："}
+        : Outcome{"病毒清除失败： ", scanState.failedCount, failedLabel, "病毒清除失败："};
+
+    appendText(logBox, concatText({outcome.logPrefix, directory, name}));
+    ++outcome.counter;
+    setCaption(outcome.label, concatText({outcome.labelPrefix, intToText(outcome.counter), "个"}));
+    refreshControl(outcome.label);
+}
