@@ -1,0 +1,120 @@
+#include "platform/window_ops.h"
+#include "platform/window_ops_win.h"
+
+#include <array>
+
+namespace {
+
+// Filled by the window's builder; every control lives until the process ends.
+std::array<HWND, controlCount> controlWindows{};
+
+constexpr std::array labelControls{statusLabel, filesLabel, cleanedLabel, failedLabel,
+                                   creditLabel};
+
+bool isLabel(HWND window)
+{
+    for (const Control label : labelControls)
+        if (window == controlWindows[label]) return true;
+    return false;
+}
+
+// A press on the background or on a label drags the window: it is handed to
+// the window as a press on its title bar, at the same screen point.
+bool startDragging(const MSG& message)
+{
+    const HWND main = controlWindows[mainWindow];
+    if (message.hwnd != main && !isLabel(message.hwnd)) return false;
+    PostMessageA(main, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(message.pt.x, message.pt.y));
+    return true;
+}
+
+// Tab and Shift+Tab go round the controls with WS_TABSTOP. The dialog
+// manager (IsDialogMessage) is not used for this: on a window that is not a
+// dialog it would turn Enter into a click of the focused button and Esc into
+// IDCANCEL, and it puts a multi-line edit into dialog mode, in which Esc
+// posts WM_CLOSE to the edit's parent and would end the program.
+bool moveFocus(const MSG& message)
+{
+    const HWND main = controlWindows[mainWindow];
+    if (message.hwnd != main && !IsChild(main, message.hwnd)) return false;
+    const HWND focus = GetFocus();
+    const bool backwards = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const HWND next = GetNextDlgTabItem(main, focus == main ? nullptr : focus, backwards);
+    if (next != nullptr) SetFocus(next);
+    return true;
+}
+
+} // namespace
+
+void bindControl(Control control, HWND window)
+{
+    controlWindows[control] = window;
+}
+
+HWND controlWindow(Control control)
+{
+    return controlWindows[control];
+}
+
+bool translateWindowInput(MSG& message)
+{
+    if (controlWindows[mainWindow] == nullptr || message.hwnd == nullptr) return false;
+    switch (message.message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        return startDragging(message);
+    case WM_KEYDOWN:
+        return message.wParam == VK_TAB && moveFocus(message);
+    default:
+        return false;
+    }
+}
+
+void appendText(Control control, const std::string& text)
+{
+    const HWND box = controlWindows[control];
+    // A byte count: never less than the character count the edit control
+    // takes positions in, and it clamps a position past the end to the end.
+    const int length = GetWindowTextLengthA(box);
+    SendMessageA(box, EM_SETSEL, length, length);
+    SendMessageA(box, EM_SCROLLCARET, 0, 0);
+    SendMessageA(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void setCaption(Control control, const std::string& text)
+{
+    const HWND window = controlWindows[control];
+    SetWindowTextA(window, text.c_str());
+    // A label paints its window text itself and fills its own background;
+    // the new caption waits for the next paint.
+    if (control != logBox) InvalidateRect(window, nullptr, FALSE);
+}
+
+void refreshControl(Control control)
+{
+    UpdateWindow(controlWindows[control]);
+}
+
+void pumpEvents()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT) {
+        if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
+            // A WM_QUIT that arrived after the look is for the main loop.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        if (translateWindowInput(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void exitProgram(std::uint32_t exitCode)
+{
+    const HWND main = controlWindows[mainWindow];
+    // Whatever runs while the windows are destroyed finds no control left.
+    controlWindows.fill(nullptr);
+    if (main != nullptr) DestroyWindow(main);
+    ExitProcess(exitCode);
+}
