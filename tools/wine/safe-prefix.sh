@@ -12,6 +12,7 @@ prefix=$(realpath -m "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine-env.sh" "$prefix"
 
+mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
 
