@@ -1,0 +1,54 @@
+#include "ui/address_opener_win.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "ui/browser_command.h"
+
+namespace {
+
+// Both calls report success as any value above 32.
+constexpr INT_PTR lastFailureCode = 32;
+
+std::optional<std::string> defaultRegistryValue(const std::string& keyName)
+{
+    HKEY key{};
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    LONG size = 0;
+    std::optional<std::string> value;
+    if (RegQueryValueA(key, nullptr, nullptr, &size) == ERROR_SUCCESS && size > 0) {
+        std::string text(static_cast<std::size_t>(size), '\0');
+        if (RegQueryValueA(key, nullptr, text.data(), &size) == ERROR_SUCCESS) {
+            text.resize(std::strlen(text.c_str())); // the size counts the terminator
+            value = std::move(text);
+        }
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+// The browser that the registry names for web pages, started on the address.
+bool openWithRegisteredBrowser(const std::string& address)
+{
+    const std::optional<std::string> pageClass = defaultRegistryValue(".htm");
+    if (!pageClass) return false;
+    const std::optional<std::string> openCommand = defaultRegistryValue(*pageClass + "\\shell\\open\\command");
+    if (!openCommand) return false;
+    const std::string commandLine = browserCommandLine(*openCommand, address);
+    return static_cast<INT_PTR>(WinExec(commandLine.c_str(), SW_SHOW)) > lastFailureCode;
+}
+
+} // namespace
+
+bool openAddress(const std::string& address)
+{
+    if (address.empty()) return false;
+    const auto shellResult = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOW));
+    if (shellResult > lastFailureCode) return true;
+    return openWithRegisteredBrowser(address);
+}

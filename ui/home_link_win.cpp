@@ -1,0 +1,147 @@
+#include "ui/home_link_win.h"
+
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "ui/address_opener_win.h"
+
+namespace {
+
+constexpr char linkClassName[] = "CadCleanLink";
+
+// Per-window state in the window's extra slots.
+constexpr int normalColourSlot = 0;
+constexpr int hoverSlot = sizeof(LONG_PTR);
+constexpr int visitedSlot = 2 * sizeof(LONG_PTR);
+constexpr int slotCount = 3;
+
+// The normal colour doubles as the visited one.
+constexpr COLORREF hoverColour = RGB(linkHoverColour.red, linkHoverColour.green, linkHoverColour.blue);
+
+struct FontDeleter {
+    void operator()(HFONT font) const { DeleteObject(font); }
+};
+using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+
+HFONT linkFont()
+{
+    static const OwnedFont font(CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, GB2312_CHARSET,
+                                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                            DEFAULT_PITCH | FF_DONTCARE, "宋体"));
+    return font.get();
+}
+
+bool slotSet(HWND link, int slot) { return GetWindowLongPtrA(link, slot) != 0; }
+
+void setSlot(HWND link, int slot, bool on)
+{
+    if (slotSet(link, slot) == on) return;
+    SetWindowLongPtrA(link, slot, on ? 1 : 0);
+    InvalidateRect(link, nullptr, FALSE);
+}
+
+void paintLink(HWND link, HDC dc)
+{
+    RECT client{};
+    GetClientRect(link, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+
+    std::string address(static_cast<std::size_t>(GetWindowTextLengthA(link)) + 1, '\0');
+    const int length = GetWindowTextA(link, address.data(), static_cast<int>(address.size()));
+    const HGDIOBJ previousFont = SelectObject(dc, linkFont());
+    SetBkMode(dc, TRANSPARENT);
+    const auto normalColour = static_cast<COLORREF>(GetWindowLongPtrA(link, normalColourSlot));
+    SetTextColor(dc, slotSet(link, hoverSlot) ? hoverColour : normalColour);
+    DrawTextA(dc, address.data(), length, &client, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    SelectObject(dc, previousFont);
+}
+
+// The pointer is followed by holding the mouse while it is over the link:
+// the first move over it captures, the first move off it lets go.
+void trackPointer(HWND link, POINT pointer)
+{
+    RECT client{};
+    GetClientRect(link, &client);
+    const bool over = PtInRect(&client, pointer) != FALSE;
+    if (over && !slotSet(link, hoverSlot)) {
+        SetCapture(link);
+        setSlot(link, hoverSlot, true);
+    } else if (!over && slotSet(link, hoverSlot)) {
+        ReleaseCapture();
+    }
+}
+
+void openLinkAddress(HWND link)
+{
+    std::string address(static_cast<std::size_t>(GetWindowTextLengthA(link)) + 1, '\0');
+    address.resize(static_cast<std::size_t>(GetWindowTextA(link, address.data(), static_cast<int>(address.size()))));
+    if (openAddress(address)) setSlot(link, visitedSlot, true);
+}
+
+LRESULT CALLBACK linkProcedure(HWND link, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCCREATE: {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(link, normalColourSlot, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+        break;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT paint{};
+        const HDC dc = BeginPaint(link, &paint);
+        paintLink(link, dc);
+        EndPaint(link, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        paintLink(link, reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(linkFont());
+    case WM_MOUSEMOVE:
+        trackPointer(link, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Whoever took the mouse, be it our own move off the link or a
+        // window that opened meanwhile, the pointer is no longer followed.
+        setSlot(link, hoverSlot, false);
+        return 0;
+    case WM_LBUTTONDOWN:
+        openLinkAddress(link);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(link, message, wParam, lParam);
+}
+
+bool registerLinkClass(HINSTANCE instance)
+{
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExA(instance, linkClassName, &existing)) return true;
+
+    WNDCLASSEXA linkClass{};
+    linkClass.cbSize = sizeof linkClass;
+    linkClass.lpfnWndProc = linkProcedure;
+    linkClass.cbWndExtra = slotCount * sizeof(LONG_PTR);
+    linkClass.hInstance = instance;
+    linkClass.hCursor = LoadCursorA(nullptr, IDC_HAND);
+    linkClass.lpszClassName = linkClassName;
+    return RegisterClassExA(&linkClass) != 0;
+}
+
+} // namespace
+
+HWND createHomeLink(HWND parent, int id, const ControlLayout& layout)
+{
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
+    if (!registerLinkClass(instance) || linkFont() == nullptr) return nullptr;
+    const COLORREF colour = RGB(layout.textColour.red, layout.textColour.green, layout.textColour.blue);
+    return CreateWindowExA(0, linkClassName, layout.initialText, WS_CHILD | WS_VISIBLE, layout.left, layout.top,
+                           layout.width, layout.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           instance, reinterpret_cast<void*>(static_cast<INT_PTR>(colour)));
+}

@@ -1,0 +1,11 @@
+#pragma once
+// A label that paints its own window text in one colour on the button face:
+// one line, left-aligned, vertically centred, "&" as a mnemonic prefix,
+// cut off at the right edge.
+
+#include <windows.h>
+
+#include "ui/main_window_layout.h"
+
+// Registers the class on first use; null when the label cannot be made.
+HWND createLabel(HWND parent, int id, const ControlLayout& layout);

@@ -1,0 +1,192 @@
+#include "ui/main_window_win.h"
+
+#include "platform/window_ops_win.h"
+#include "ui/home_link_win.h"
+#include "ui/label_control_win.h"
+#include "ui/main_window_layout.h"
+#include "ui/resources/resource_ids.h"
+
+namespace {
+
+constexpr char mainWindowClassName[] = "CadCleanMainWindow";
+
+// Extra slots of the main window: the connected handlers, and the control
+// that had the keyboard focus when the window was last deactivated.
+constexpr int handlersSlot = 0;
+constexpr int savedFocusSlot = sizeof(LONG_PTR);
+constexpr int slotCount = 2;
+
+constexpr DWORD mainWindowStyle = WS_DLGFRAME | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD pushButtonStyle =
+    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
+constexpr DWORD logBoxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_LEFT |
+                              ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY;
+
+constexpr COLORREF toColorRef(TextColour colour) { return RGB(colour.red, colour.green, colour.blue); }
+
+// Child identifiers are the controls' own numbers.
+int controlId(Control control) { return static_cast<int>(control); }
+
+const MainWindowHandlers* connectedHandlers(HWND window)
+{
+    return reinterpret_cast<const MainWindowHandlers*>(GetWindowLongPtrA(window, handlersSlot));
+}
+
+// The log stays blue on white also while it is read-only, when it asks
+// for the colours of a static control rather than of an edit control.
+LRESULT logBoxColours(HDC dc)
+{
+    SetTextColor(dc, toColorRef(logTextColour));
+    SetBkColor(dc, toColorRef(logBackgroundColour));
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+void onButtonClicked(const MainWindowHandlers& handlers, int id)
+{
+    if (id == controlId(scanButton)) handlers.scanClicked();
+    if (id == controlId(stopButton)) handlers.stopClicked();
+}
+
+// No dialog manager keeps the focus on a control across deactivation, so
+// the window does it itself; otherwise Tab and Space would go dead after
+// switching to another program and back.
+void onActivate(HWND window, WPARAM state)
+{
+    if (LOWORD(state) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus))
+            SetWindowLongPtrA(window, savedFocusSlot, reinterpret_cast<LONG_PTR>(focus));
+        return;
+    }
+    auto focus = reinterpret_cast<HWND>(GetWindowLongPtrA(window, savedFocusSlot));
+    if (focus == nullptr || !IsWindow(focus)) focus = GetDlgItem(window, controlId(scanButton));
+    SetFocus(focus);
+}
+
+LRESULT CALLBACK mainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const MainWindowHandlers* handlers = connectedHandlers(window);
+    switch (message) {
+    case WM_CLOSE:
+        // The handler ends the process; nothing closes the window itself.
+        if (handlers != nullptr) handlers->closeRequested();
+        return 0;
+    case WM_COMMAND:
+        if (handlers != nullptr && HIWORD(wParam) == BN_CLICKED) onButtonClicked(*handlers, LOWORD(wParam));
+        return 0;
+    case WM_SIZE:
+        if (handlers != nullptr) handlers->sizeChanged();
+        return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+        if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == controlId(logBox))
+            return logBoxColours(reinterpret_cast<HDC>(wParam));
+        break;
+    case WM_ACTIVATE:
+        onActivate(window, wParam);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The image of the size the system uses for it; the class keeps it for the
+// life of the process.
+HICON programIcon(HINSTANCE instance, int widthMetric, int heightMetric)
+{
+    return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(programIconId), IMAGE_ICON,
+                                         GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), 0));
+}
+
+bool registerMainWindowClass(HINSTANCE instance)
+{
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExA(instance, mainWindowClassName, &existing)) return true;
+
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = mainWindowProcedure;
+    windowClass.cbWndExtra = slotCount * sizeof(LONG_PTR);
+    windowClass.hInstance = instance;
+    windowClass.hIcon = programIcon(instance, SM_CXICON, SM_CYICON);
+    windowClass.hIconSm = programIcon(instance, SM_CXSMICON, SM_CYSMICON);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = mainWindowClassName;
+    return RegisterClassExA(&windowClass) != 0;
+}
+
+HWND createSystemControl(HWND parent, const char* className, DWORD style, const ControlLayout& layout)
+{
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
+    const HWND control = CreateWindowExA(0, className, layout.initialText, style, layout.left, layout.top,
+                                         layout.width, layout.height, parent,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(layout.control))),
+                                         instance, nullptr);
+    if (control != nullptr) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    return control;
+}
+
+HWND createControl(HWND parent, const ControlLayout& layout)
+{
+    switch (layout.kind) {
+    case ControlKind::label:
+        return createLabel(parent, controlId(layout.control), layout);
+    case ControlKind::link:
+        return createHomeLink(parent, controlId(layout.control), layout);
+    case ControlKind::pushButton:
+        return createSystemControl(parent, "BUTTON", pushButtonStyle, layout);
+    case ControlKind::logBox: {
+        const HWND box = createSystemControl(parent, "EDIT", logBoxStyle, layout);
+        if (box == nullptr) return nullptr;
+        // 0 lifts the limit to the largest the control allows: a long scan
+        // writes far more than the default 30,000 characters.
+        SendMessageA(box, EM_LIMITTEXT, 0, 0);
+        SendMessageA(box, EM_SETSEL, 0, 0);
+        SendMessageA(box, EM_SCROLLCARET, 0, 0);
+        return box;
+    }
+    }
+    return nullptr;
+}
+
+// Builds what the window is made of; a failure leaves the window to be
+// destroyed by the caller.
+bool buildControls(HWND window)
+{
+    for (const ControlLayout& layout : controlLayouts) {
+        const HWND control = createControl(window, layout);
+        if (control == nullptr) return false;
+        bindControl(layout.control, control);
+    }
+    return true;
+}
+
+} // namespace
+
+HWND buildMainWindow(HINSTANCE instance)
+{
+    if (!registerMainWindowClass(instance)) return nullptr;
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - mainWindowWidth) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - mainWindowHeight) / 2;
+    const HWND window = CreateWindowExA(WS_EX_APPWINDOW, mainWindowClassName, mainWindowCaption, mainWindowStyle,
+                                        left, top, mainWindowWidth, mainWindowHeight, nullptr, nullptr, instance,
+                                        nullptr);
+    if (window == nullptr) return nullptr;
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!buildControls(window)) {
+        DestroyWindow(window);
+        return nullptr;
+    }
+    bindControl(mainWindow, window);
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    return window;
+}
+
+void connectMainWindowHandlers(HWND window, const MainWindowHandlers& handlers)
+{
+    SetWindowLongPtrA(window, handlersSlot, reinterpret_cast<LONG_PTR>(&handlers));
+}

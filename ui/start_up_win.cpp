@@ -1,0 +1,47 @@
+#include "ui/start_up_win.h"
+
+#include "platform/window_ops.h"
+#include "platform/window_ops_win.h"
+
+namespace {
+
+constexpr char windowFailureText[] = "程序窗口创建失败，无法运行！";
+constexpr std::uint32_t errorIconFlag = MB_ICONERROR;
+
+// A drive without a medium must fail a search quietly instead of asking
+// the user to insert a disk, for the whole life of the process.
+void silenceDriveErrors()
+{
+    const UINT inheritedMode = SetErrorMode(0);
+    SetErrorMode(inheritedMode | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+int runEventLoop()
+{
+    MSG message{};
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (translateWindowInput(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+} // namespace
+
+int runProgram(HINSTANCE instance, const MainWindowHandlers& handlers)
+{
+    silenceDriveErrors();
+    const HWND window = buildMainWindow(instance);
+    if (window == nullptr) {
+        messageBox(windowFailureText, errorIconFlag);
+        return -1;
+    }
+    // Clicks that came in while the window was being built are delivered
+    // to their controls now, while no handler is connected to act on them.
+    pumpEvents();
+    connectMainWindowHandlers(window, handlers);
+    handlers.created();
+    handlers.sizeChanged();
+    return runEventLoop();
+}
