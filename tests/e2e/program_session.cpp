@@ -1,0 +1,276 @@
+#include "tests/e2e/program_session.h"
+
+#include <utility>
+
+#include "tests/e2e/user_input.h"
+
+namespace {
+
+// Long enough for a busy machine; a hung program fails instead of hanging.
+constexpr DWORD sendLimitMs = 10000;
+constexpr DWORD startLimitMs = 30000;
+constexpr DWORD pressLimitMs = 15000;
+
+struct WindowSearch {
+    DWORD processId;
+    std::string caption;
+    std::string className;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchTopLevel(HWND window, LPARAM context)
+{
+    auto& search = *reinterpret_cast<WindowSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search.processId || !IsWindowVisible(window)) return TRUE;
+    char caption[256] = {};
+    GetWindowTextA(window, caption, sizeof caption);
+    if (!search.caption.empty() && search.caption != caption) return TRUE;
+    if (!search.className.empty() && search.className != className(window)) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+HWND findTopLevel(DWORD processId, const std::string& caption, const std::string& windowClass)
+{
+    WindowSearch search{processId, caption, windowClass};
+    EnumWindows(matchTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+RECT clientRectOf(HWND child, HWND parent)
+{
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+struct ChildList {
+    HWND parent;
+    std::vector<HWND> children;
+};
+
+BOOL CALLBACK collectDirectChild(HWND window, LPARAM context)
+{
+    auto& list = *reinterpret_cast<ChildList*>(context);
+    if (GetParent(window) == list.parent) list.children.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> directChildren(HWND parent)
+{
+    ChildList list{parent, {}};
+    EnumChildWindows(parent, collectDirectChild, reinterpret_cast<LPARAM>(&list));
+    return list.children;
+}
+
+} // namespace
+
+bool waitUntil(const std::function<bool()>& condition, DWORD limitMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + limitMs;
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(50);
+    }
+}
+
+std::string className(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::vector<HWND> childWindowsOfClass(HWND parent, const std::string& wanted)
+{
+    std::vector<HWND> found;
+    for (HWND child : directChildren(parent))
+        if (className(child) == wanted) found.push_back(child);
+    return found;
+}
+
+ChildProcess::ChildProcess(const PROCESS_INFORMATION& started)
+    : handle_(started.hProcess), id_(started.dwProcessId)
+{
+    CloseHandle(started.hThread);
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), id_(std::exchange(other.id_, 0))
+{
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
+{
+    if (this != &other) {
+        end();
+        handle_ = std::exchange(other.handle_, nullptr);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess()
+{
+    end();
+}
+
+void ChildProcess::end()
+{
+    if (!handle_) return;
+    if (running()) {
+        TerminateProcess(handle_, 1);
+        WaitForSingleObject(handle_, 5000);
+    }
+    CloseHandle(handle_);
+    handle_ = nullptr;
+}
+
+testing::AssertionResult ChildProcess::start(const std::string& fileName, ChildProcess& started)
+{
+    std::string commandLine = "q:\\" + fileName;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, "q:\\", &startup,
+                        &info))
+        return testing::AssertionFailure() << "could not start " << commandLine << ", error " << GetLastError();
+    started = ChildProcess(info);
+    return testing::AssertionSuccess();
+}
+
+bool ChildProcess::running() const
+{
+    return handle_ && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT;
+}
+
+bool ChildProcess::waitForExit(DWORD limitMs) const
+{
+    return handle_ && WaitForSingleObject(handle_, limitMs) == WAIT_OBJECT_0;
+}
+
+DWORD ChildProcess::exitCode() const
+{
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(handle_, &code);
+    return code;
+}
+
+testing::AssertionResult ProgramSession::start()
+{
+    if (auto started = ChildProcess::start("cadclean.exe", process_); !started) return started;
+    const bool shown = waitUntil(
+        [&] {
+            mainWindow_ = findTopLevel(process_.id(), windowCaption, "");
+            if (!mainWindow_) return false;
+            // Every control in its place, found by its top-left corner.
+            const std::vector<HWND> children = directChildren(mainWindow_);
+            for (std::size_t i = 0; i < controlPlaces.size(); ++i) {
+                controls_[i] = nullptr;
+                for (HWND child : children) {
+                    const RECT rect = clientRectOf(child, mainWindow_);
+                    if (rect.left == controlPlaces[i].clientRect.left &&
+                        rect.top == controlPlaces[i].clientRect.top)
+                        controls_[i] = child;
+                }
+                if (!controls_[i]) return false;
+            }
+            return true;
+        },
+        startLimitMs);
+    if (!shown) {
+        if (!mainWindow_) return testing::AssertionFailure() << "the program's window did not appear";
+        std::string missing;
+        for (std::size_t i = 0; i < controlPlaces.size(); ++i)
+            if (!controls_[i]) missing += std::string(" ") + controlPlaces[i].name;
+        return testing::AssertionFailure() << "no control found at the place of" << missing;
+    }
+    return testing::AssertionSuccess();
+}
+
+HWND ProgramSession::control(Control which) const
+{
+    for (std::size_t i = 0; i < controlPlaces.size(); ++i)
+        if (controlPlaces[i].control == which) return controls_[i];
+    return nullptr;
+}
+
+std::string ProgramSession::text(Control which) const
+{
+    return text(control(which));
+}
+
+std::string ProgramSession::text(HWND window) const
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, sendLimitMs, &length))
+        return "(no answer)";
+    std::string content(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, content.size(), reinterpret_cast<LPARAM>(content.data()),
+                             SMTO_NORMAL, sendLimitMs, &copied))
+        return "(no answer)";
+    content.resize(copied);
+    return content;
+}
+
+HWND ProgramSession::focusedWindow() const
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(mainWindow_, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+testing::AssertionResult ProgramSession::press(Control button)
+{
+    const HWND target = control(button);
+    // The press counts as handled once the button has the focus and is no
+    // longer pushed in; with the focus already there that would hold before
+    // the press arrives, so the focus goes to the log first.
+    if (focusedWindow() == target) {
+        clickAt(centreOf(control(Control::logBox)));
+        if (!waitUntil([&] { return focusedWindow() == control(Control::logBox); }, pressLimitMs))
+            return testing::AssertionFailure() << "a click on the log did not give it the focus";
+    }
+    clickAt(centreOf(target));
+    const bool handled = waitUntil(
+        [&] {
+            if (focusedWindow() != target) return false;
+            DWORD_PTR state = 0;
+            return SendMessageTimeoutA(target, BM_GETSTATE, 0, 0, SMTO_NORMAL, sendLimitMs, &state) &&
+                   !(state & BST_PUSHED);
+        },
+        pressLimitMs);
+    if (!handled) return testing::AssertionFailure() << "the button did not take the click";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ProgramSession::clickCloseBox()
+{
+    // The close box is wherever the window says it is: the first point of
+    // the title bar, from the right, that hit-tests as the close box.
+    RECT frame{};
+    GetWindowRect(mainWindow_, &frame);
+    for (int y = frame.top + 2; y < frame.top + 40; y += 2)
+        for (int x = frame.right - 2; x > frame.right - 80; x -= 2) {
+            DWORD_PTR hit = 0;
+            if (SendMessageTimeoutA(mainWindow_, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, sendLimitMs,
+                                    &hit) &&
+                hit == HTCLOSE) {
+                // Aim a little inside the box, not at its edge.
+                clickAt({x - 4, y + 4});
+                return testing::AssertionSuccess();
+            }
+        }
+    return testing::AssertionFailure() << "no close box on the title bar";
+}
+
+HWND ProgramSession::messageBoxWindow() const
+{
+    return findTopLevel(process_.id(), "", "#32770");
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The program as a user meets it: started from q:, found on the screen by
+// its caption, read from its controls and worked with real mouse clicks.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Polls the condition until it holds or the time is up. The limit only
+// keeps a broken program from hanging the suite; nothing is measured.
+bool waitUntil(const std::function<bool()>& condition, DWORD limitMs);
+
+// A child process, ended when the value goes away if it still runs.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    explicit ChildProcess(const PROCESS_INFORMATION& started);
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    // Starts a program of the q: drive by its file name.
+    static testing::AssertionResult start(const std::string& fileName, ChildProcess& started);
+
+    bool running() const;
+    bool waitForExit(DWORD limitMs) const;
+    DWORD exitCode() const;
+    DWORD id() const { return id_; }
+
+private:
+    void end();
+    HANDLE handle_ = nullptr;
+    DWORD id_ = 0;
+};
+
+// The controls of the main window, found by their places.
+enum class Control { scanButton, stopButton, filesLabel, cleanedLabel, failedLabel, statusLabel,
+                     creditLabel, homeLink, logBox };
+
+struct ControlPlace {
+    Control control;
+    const char* name;
+    RECT clientRect; // left, top, right, bottom in the main window's client area
+};
+
+inline constexpr std::array<ControlPlace, 9> controlPlaces = {{
+    {Control::scanButton, "scanButton", {3, 4, 83, 29}},
+    {Control::stopButton, "stopButton", {83, 4, 163, 29}},
+    {Control::filesLabel, "filesLabel", {10, 33, 168, 51}},
+    {Control::cleanedLabel, "cleanedLabel", {172, 33, 307, 51}},
+    {Control::failedLabel, "failedLabel", {319, 33, 459, 51}},
+    {Control::statusLabel, "statusLabel", {8, 57, 456, 73}},
+    {Control::creditLabel, "creditLabel", {180, 9, 316, 27}},
+    {Control::homeLink, "homeLink", {317, 10, 453, 26}},
+    {Control::logBox, "logBox", {5, 78, 456, 294}},
+}};
+
+inline constexpr char windowCaption[] = "TovrinCAD杀毒软件 V2.3";
+
+class ProgramSession {
+public:
+    // Starts q:\cadclean.exe and waits until its window and all its
+    // controls are on the screen.
+    testing::AssertionResult start();
+
+    HWND mainWindow() const { return mainWindow_; }
+    HWND control(Control which) const;
+    ChildProcess& process() { return process_; }
+
+    // The control's text, through WM_GETTEXT as any program reads it.
+    std::string text(Control which) const;
+    std::string text(HWND window) const;
+
+    // A real click on a button, returning once the button has handled it
+    // (its click handler has run to its end, or has begun a scan that
+    // reads further input itself).
+    testing::AssertionResult press(Control button);
+
+    // A real click on the title bar's close box.
+    testing::AssertionResult clickCloseBox();
+
+    // The program's message box, when one is open.
+    HWND messageBoxWindow() const;
+
+    // The window with the keyboard focus in the program's input thread.
+    HWND focusedWindow() const;
+
+private:
+    ChildProcess process_;
+    HWND mainWindow_ = nullptr;
+    std::array<HWND, controlPlaces.size()> controls_{};
+};
+
+// Children of a window whose class name is the given one.
+std::vector<HWND> childWindowsOfClass(HWND parent, const std::string& className);
+
+std::string className(HWND window);

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Runs the end-to-end driver against the real program under Wine.
+#
+#   run-e2e.sh --program cadclean.exe --idle idle.exe --driver cadclean_e2e.exe
+#              --work DIR [GTEST ARGS...]
+#
+# Everything happens in a prefix that sees no real file system
+# (tools/wine/safe-prefix.sh) inside a Wine virtual desktop of 1024x768 on an
+# Xvfb of our own. The prefix sees exactly four drives:
+#   c:  the prefix's own drive_c (scanned too; it holds no infection names)
+#   d:, e:  empty fixture folders under DIR, filled by the driver
+#   q:  the programs and the artifacts; the scan never looks at q:
+# Screenshots and the JUnit XML end up in DIR/drive-q/artifacts.
+# The prefix is DIR/prefix unless CADCLEAN_E2E_PREFIX names another; the
+# first free X display from CADCLEAN_E2E_FIRST_DISPLAY (default 81) is used.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+
+program= idle= driver= work=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --program) program=$(realpath "$2"); shift 2 ;;
+    --idle) idle=$(realpath "$2"); shift 2 ;;
+    --driver) driver=$(realpath "$2"); shift 2 ;;
+    --work) work=$(realpath -m "$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
+if [ -z "$program" ] || [ -z "$idle" ] || [ -z "$driver" ] || [ -z "$work" ]; then
+  echo "usage: $0 --program EXE --idle EXE --driver EXE --work DIR [gtest args]" >&2
+  exit 2
+fi
+
+mkdir -p "$work"
+exec 8>"$work/run.lock"
+flock 8
+
+prefix=$(realpath -m "${CADCLEAN_E2E_PREFIX:-$work/prefix}")
+"$repo/tools/wine/safe-prefix.sh" "$prefix"
+source "$repo/tools/wine/wine-env.sh" "$prefix"
+
+xvfb_pid=
+cleanup() {
+  "$WINESERVER" -k 2>/dev/null || true
+  rm -f "$prefix/dosdevices/d:" "$prefix/dosdevices/e:" "$prefix/dosdevices/q:"
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+# Our own X server, so that nothing shows on the user's display.
+display=${CADCLEAN_E2E_FIRST_DISPLAY:-81}
+while :; do
+  if [ ! -e "/tmp/.X11-unix/X$display" ] && [ ! -e "/tmp/.X$display-lock" ]; then
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$display" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$display" ]; then break; fi
+    xvfb_pid=
+  fi
+  display=$((display + 1))
+  if [ "$display" -gt 199 ]; then echo "run-e2e: no free X display" >&2; exit 1; fi
+done
+export DISPLAY=":$display"
+
+# A program left over from an interrupted run must not see the new drives.
+"$WINESERVER" -k 2>/dev/null || true
+
+# Every window of the prefix opens in one virtual desktop of a fixed size,
+# so the window's place on the screen is known.
+if ! grep -q '^"Desktop"="Default"' "$prefix/user.reg" 2>/dev/null; then
+  (cd "$prefix/drive_c" &&
+    "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f &&
+    "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f) >/dev/null 2>&1
+  "$WINESERVER" -w
+fi
+
+for letter in d e; do
+  folder="$work/drive-$letter"
+  if [ -d "$folder" ]; then chmod -R u+w "$folder"; rm -rf "$folder"; fi
+  mkdir -p "$folder"
+  # The driver empties only a drive that carries this mark.
+  echo "end-to-end fixture drive" >"$folder/cadclean-e2e.drive"
+done
+rm -rf "$work/drive-q"
+mkdir -p "$work/drive-q/artifacts"
+cp "$program" "$work/drive-q/cadclean.exe"
+cp "$idle" "$work/drive-q/acad.exe"
+cp "$idle" "$work/drive-q/dwgrun.exe"
+cp "$driver" "$work/drive-q/cadclean_e2e.exe"
+
+ln -sfn "$work/drive-d" "$prefix/dosdevices/d:"
+ln -sfn "$work/drive-e" "$prefix/dosdevices/e:"
+ln -sfn "$work/drive-q" "$prefix/dosdevices/q:"
+
+# Last look before the program can delete anything: only our four drives.
+drives=$(cd "$prefix/dosdevices" && ls -1 | grep -E '^[a-z]:$' | tr '\n' ' ')
+if [ "$drives" != "c: d: e: q: " ]; then
+  echo "run-e2e: the prefix sees unexpected drives: $drives" >&2
+  exit 1
+fi
+
+set +e
+(cd "$prefix/drive_c" && timeout 900 "$WINE" 'q:\cadclean_e2e.exe' \
+  '--gtest_output=xml:q:\artifacts\e2e.xml' "$@")
+code=$?
+set -e
+
+for shot in "$work/drive-q/artifacts/"*.bmp; do
+  [ -e "$shot" ] || continue
+  if command -v convert >/dev/null; then
+    convert "$shot" "${shot%.bmp}.png" && rm -f "$shot" && shot="${shot%.bmp}.png"
+  fi
+  echo "screenshot: $shot"
+done
+echo "junit: $work/drive-q/artifacts/e2e.xml"
+exit $code

@@ -1,0 +1,108 @@
+// The window as it opens: place, frame, stacking, every control's place and
+// first text; and the two ways of leaving it alone.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/e2e/log_lines.h"
+#include "tests/e2e/program_session.h"
+#include "tests/e2e/screenshot.h"
+
+namespace {
+
+bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string describe(const RECT& rect)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "(%ld,%ld)-(%ld,%ld)", rect.left, rect.top, rect.right, rect.bottom);
+    return text;
+}
+
+TEST(Window, OpensCentredOnTopWithEveryControlInPlace)
+{
+    ProgramSession program;
+    ASSERT_TRUE(program.start());
+    const HWND window = program.mainWindow();
+
+    // 466 x 327, centred on the 1024 x 768 desktop.
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    EXPECT_TRUE((frame == RECT{279, 220, 745, 547})) << describe(frame);
+
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    for (const ControlPlace& place : controlPlaces) {
+        SCOPED_TRACE(place.name);
+        const HWND child = program.control(place.control);
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
+        EXPECT_TRUE(rect == place.clientRect) << describe(rect);
+        EXPECT_TRUE(IsWindowVisible(child));
+        EXPECT_TRUE(IsWindowEnabled(child));
+    }
+
+    struct FirstText {
+        Control control;
+        const char* text;
+    };
+    for (const auto& [control, expected] : {FirstText{Control::scanButton, "扫描"},
+                                            FirstText{Control::stopButton, "停止"},
+                                            FirstText{Control::filesLabel, "扫描文件数：0个"},
+                                            FirstText{Control::cleanedLabel, "病毒清除成功：0个"},
+                                            FirstText{Control::failedLabel, "病毒清除失败：0个"},
+                                            FirstText{Control::logBox, "\r\n"}}) {
+        const std::string actual = program.text(control);
+        EXPECT_EQ(actual, expected) << readable(actual);
+    }
+    // Their wording is the program's own choice; they only must not be
+    // blank.
+    EXPECT_FALSE(program.text(Control::statusLabel).empty());
+    EXPECT_FALSE(program.text(Control::creditLabel).empty());
+
+    // The log: a read-only, multi-line edit box that wraps long lines.
+    const HWND log = program.control(Control::logBox);
+    EXPECT_EQ(className(log), "Edit");
+    const LONG logStyle = GetWindowLongA(log, GWL_STYLE);
+    EXPECT_TRUE(logStyle & ES_MULTILINE);
+    EXPECT_TRUE(logStyle & ES_READONLY);
+    EXPECT_TRUE(logStyle & WS_VSCROLL);
+    EXPECT_FALSE(logStyle & ES_AUTOHSCROLL);
+    EXPECT_FALSE(logStyle & WS_HSCROLL);
+
+    const char shot[] = "q:\\artifacts\\window-at-start.bmp";
+    EXPECT_TRUE(saveScreenshot(shot)) << shot;
+}
+
+TEST(Window, StopWithoutAScanChangesNothingAndTheCloseBoxEndsWithZero)
+{
+    ProgramSession program;
+    ASSERT_TRUE(program.start());
+    std::vector<std::string> before;
+    for (const ControlPlace& place : controlPlaces) before.push_back(program.text(place.control));
+
+    ASSERT_TRUE(program.press(Control::stopButton));
+    for (std::size_t i = 0; i < controlPlaces.size(); ++i) {
+        const std::string after = program.text(controlPlaces[i].control);
+        EXPECT_EQ(after, before[i]) << controlPlaces[i].name << ": " << readable(after);
+    }
+
+    ASSERT_TRUE(program.clickCloseBox());
+    ASSERT_TRUE(program.process().waitForExit(15000)) << "the program did not end";
+    EXPECT_EQ(program.process().exitCode(), 0u);
+}
+
+} // namespace
