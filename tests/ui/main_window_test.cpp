@@ -1,0 +1,310 @@
+// The built window as the user meets it: its frame, how each label and the
+// link paint themselves, the log's colours and limits, and the Tab order.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/window_ops.h"
+#include "platform/window_ops_win.h"
+#include "tests/ui/rendered_control.h"
+#include "ui/main_window_layout.h"
+#include "ui/main_window_win.h"
+#include "ui/resources/resource_ids.h"
+
+namespace {
+
+COLORREF toColorRef(TextColour colour) { return RGB(colour.red, colour.green, colour.blue); }
+
+const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
+
+std::string windowText(HWND window)
+{
+    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The colour a stroke has where it covers a whole pixel: on the straight
+// line from the background to the text colour (smoothed edges lie on it
+// too), at least two thirds of the way.
+void expectTextColour(const RenderedControl& rendered, COLORREF background, COLORREF textColour)
+{
+    const COLORREF ink = rendered.strongestInk(background);
+    ASSERT_NE(ink, background) << "nothing was drawn";
+    const double span = colourDistance(textColour, background);
+    const double coverage = (static_cast<double>(GetRValue(ink) - GetRValue(background)) *
+                                 (GetRValue(textColour) - GetRValue(background)) +
+                             static_cast<double>(GetGValue(ink) - GetGValue(background)) *
+                                 (GetGValue(textColour) - GetGValue(background)) +
+                             static_cast<double>(GetBValue(ink) - GetBValue(background)) *
+                                 (GetBValue(textColour) - GetBValue(background))) /
+                            span;
+    EXPECT_GE(coverage, 0.66) << std::hex << "strongest ink 0x" << ink;
+    EXPECT_LE(coverage, 1.01) << std::hex << "strongest ink 0x" << ink;
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { window = buildMainWindow(GetModuleHandleA(nullptr)); }
+    static void TearDownTestSuite() { DestroyWindow(window); }
+
+    void SetUp() override { ASSERT_NE(window, nullptr); }
+
+    static inline HWND window = nullptr;
+};
+
+TEST_F(MainWindowTest, FixedFrameCentredOnTopWithTaskbarButton)
+{
+    const auto style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
+    const auto extendedStyle = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE));
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0u);
+    EXPECT_TRUE(style & WS_VISIBLE);
+    EXPECT_TRUE(extendedStyle & WS_EX_TOPMOST);
+    EXPECT_TRUE(extendedStyle & WS_EX_APPWINDOW);
+    EXPECT_EQ(GetParent(window), nullptr);
+    EXPECT_EQ(windowText(window), "TovrinCAD杀毒软件 V2.3");
+
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.right - frame.left, 466);
+    EXPECT_EQ(frame.bottom - frame.top, 327);
+    EXPECT_EQ(frame.left, (GetSystemMetrics(SM_CXSCREEN) - 466) / 2);
+    EXPECT_EQ(frame.top, (GetSystemMetrics(SM_CYSCREEN) - 327) / 2);
+    EXPECT_NE(GetClassLongPtrA(window, GCLP_HICON), 0);
+    EXPECT_NE(GetClassLongPtrA(window, GCLP_HICONSM), 0);
+}
+
+TEST_F(MainWindowTest, EveryControlIsBoundAndLaidOutWhereItsTableRowSays)
+{
+    EXPECT_EQ(controlWindow(mainWindow), window);
+    for (const ControlLayout& layout : controlLayouts) {
+        SCOPED_TRACE(testing::Message() << "control " << layout.control);
+        const HWND control = controlWindow(layout.control);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(GetParent(control), window);
+        EXPECT_TRUE(IsWindowVisible(control));
+        RECT place{};
+        GetWindowRect(control, &place);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_EQ(place.left, layout.left);
+        EXPECT_EQ(place.top, layout.top);
+        EXPECT_EQ(place.right - place.left, layout.width);
+        EXPECT_EQ(place.bottom - place.top, layout.height);
+    }
+    // The client area holds the lowest control, the log, whole.
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_GE(client.bottom, 78 + 216);
+    EXPECT_GE(client.right, 5 + 451);
+}
+
+TEST_F(MainWindowTest, ControlFonts)
+{
+    for (const Control control : {statusLabel, creditLabel, failedLabel, cleanedLabel, filesLabel, logBox,
+                                  scanButton, stopButton}) {
+        SCOPED_TRACE(testing::Message() << "control " << control);
+        EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(controlWindow(control), WM_GETFONT, 0, 0)),
+                  GetStockObject(DEFAULT_GUI_FONT));
+    }
+    LOGFONTA linkFont{};
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(controlWindow(homeLink), WM_GETFONT, 0, 0));
+    ASSERT_EQ(GetObjectA(font, sizeof linkFont, &linkFont), static_cast<int>(sizeof linkFont));
+    EXPECT_EQ(linkFont.lfHeight, -12);
+    EXPECT_EQ(linkFont.lfWeight, 400);
+    EXPECT_TRUE(linkFont.lfUnderline);
+    EXPECT_STREQ(linkFont.lfFaceName, "宋体");
+}
+
+TEST_F(MainWindowTest, LabelsPaintTheirCaptionInTheirColourOnButtonFace)
+{
+    for (const ControlLayout& layout : controlLayouts) {
+        if (layout.kind != ControlKind::label) continue;
+        SCOPED_TRACE(layout.initialText);
+        const HWND label = controlWindow(layout.control);
+        EXPECT_EQ(windowText(label), layout.initialText);
+        const RenderedControl rendered = renderControl(label);
+        EXPECT_EQ(rendered.at(rendered.width - 1, 0), buttonFace);
+        EXPECT_EQ(rendered.at(rendered.width - 1, rendered.height - 1), buttonFace);
+        expectTextColour(rendered, buttonFace, toColorRef(layout.textColour));
+        // Left-aligned: the text starts at the left edge.
+        EXPECT_TRUE(rendered.hasInkInColumns(buttonFace, 0, 3));
+    }
+}
+
+class LabelCaptionTest : public MainWindowTest {
+protected:
+    void TearDown() override { setCaption(statusLabel, welcomeStatusText); }
+
+    static RenderedControl statusShowing(const std::string& caption)
+    {
+        setCaption(statusLabel, caption);
+        return renderControl(controlWindow(statusLabel));
+    }
+};
+
+TEST_F(LabelCaptionTest, AmpersandUnderlinesTheNextCharacterAndIsNotDrawn)
+{
+    const RenderedControl prefixed = statusShowing("A&B");
+    const RenderedControl plain = statusShowing("AB");
+    const RenderedControl doubled = statusShowing("A&&B");
+    // "A&B" takes the room of "AB"; "A&&B" draws an ampersand between them.
+    EXPECT_EQ(prefixed.rightmostInkColumn(buttonFace), plain.rightmostInkColumn(buttonFace));
+    EXPECT_GT(doubled.rightmostInkColumn(buttonFace), plain.rightmostInkColumn(buttonFace));
+    // The underline under B is the only difference from "AB".
+    EXPECT_NE(prefixed.pixels, plain.pixels);
+    EXPECT_GT(prefixed.inkRowsInColumns(buttonFace, 0, prefixed.width - 1),
+              plain.inkRowsInColumns(buttonFace, 0, plain.width - 1));
+}
+
+TEST_F(LabelCaptionTest, LongCaptionIsCutAtTheRightEdgeOnOneLineWithoutEllipsis)
+{
+    const std::string path = "正在查杀文件： c:\\" + std::string(300, 'W') + "\\acad.lsp";
+    const RenderedControl rendered = statusShowing(path);
+    // Full letters run into the last columns: neither wrapped nor ended
+    // with the few low dots of an ellipsis.
+    EXPECT_GE(rendered.inkRowsInColumns(buttonFace, rendered.width - 8, rendered.width - 1), 6);
+}
+
+TEST_F(MainWindowTest, LogIsBlueOnWhiteWhileReadOnly)
+{
+    const HWND box = controlWindow(logBox);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrA(box, GWL_STYLE));
+    EXPECT_TRUE(style & ES_READONLY);
+    EXPECT_TRUE(style & ES_MULTILINE);
+    EXPECT_TRUE(style & WS_VSCROLL);
+    EXPECT_FALSE(style & (WS_HSCROLL | ES_AUTOHSCROLL));
+    EXPECT_EQ(windowText(box), "\r\n");
+
+    setCaption(logBox, "");
+    appendText(logBox, "病毒清除成功： c:\\acad.lsp");
+    const RenderedControl rendered = renderControl(box);
+    const COLORREF white = toColorRef(logBackgroundColour);
+    // The box draws its one-pixel border inside its own client area.
+    EXPECT_EQ(rendered.at(rendered.width - 3, rendered.height - 3), white);
+    expectTextColour(rendered, white, toColorRef(logTextColour));
+    setCaption(logBox, "\r\n");
+}
+
+TEST_F(MainWindowTest, LogTakesNoTypingButHoldsAFarLongerLogThanTheDefaultLimit)
+{
+    const HWND box = controlWindow(logBox);
+    setCaption(logBox, "");
+    SetFocus(box);
+    SendMessageA(box, WM_CHAR, 'x', 0);
+    SendMessageA(box, WM_PASTE, 0, 0);
+    EXPECT_EQ(windowText(box), "");
+
+    // The box's own default stops at 30,000 characters.
+    const std::string part(10000, 'a');
+    for (int i = 0; i < 4; ++i) appendText(logBox, part);
+    EXPECT_EQ(GetWindowTextLengthA(box), 40000);
+    setCaption(logBox, "\r\n");
+}
+
+TEST_F(MainWindowTest, TabGoesScanStopLogAndRound)
+{
+    const HWND scan = controlWindow(scanButton);
+    const HWND stop = controlWindow(stopButton);
+    const HWND log = controlWindow(logBox);
+    EXPECT_EQ(GetNextDlgTabItem(window, scan, FALSE), stop);
+    EXPECT_EQ(GetNextDlgTabItem(window, stop, FALSE), log);
+    EXPECT_EQ(GetNextDlgTabItem(window, log, FALSE), scan);
+    EXPECT_EQ(GetNextDlgTabItem(window, scan, TRUE), log);
+}
+
+TEST_F(MainWindowTest, ButtonsAreOrdinaryPushButtonsWithCentredCaptions)
+{
+    for (const auto& [control, caption] : {std::pair{scanButton, "扫描"}, std::pair{stopButton, "停止"}}) {
+        SCOPED_TRACE(caption);
+        const HWND button = controlWindow(control);
+        EXPECT_EQ(windowText(button), caption);
+        const auto style = static_cast<DWORD>(GetWindowLongPtrA(button, GWL_STYLE));
+        EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+        EXPECT_EQ(style & (BS_CENTER | BS_VCENTER | BS_MULTILINE | WS_TABSTOP),
+                  static_cast<DWORD>(BS_CENTER | BS_VCENTER | BS_MULTILINE | WS_TABSTOP));
+    }
+}
+
+class HomeLinkTest : public MainWindowTest {
+protected:
+    static HWND link() { return controlWindow(homeLink); }
+    static void moveTo(int x, int y) { SendMessageA(link(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
+    static void expectShown(COLORREF colour) { expectTextColour(renderControl(link()), buttonFace, colour); }
+
+    void TearDown() override { ReleaseCapture(); }
+};
+
+TEST_F(HomeLinkTest, ShowsItsAddressInTheLinkColour)
+{
+    EXPECT_EQ(windowText(link()), homeAddress);
+    expectShown(toColorRef(linkColour));
+    // One centred line: blank margins on both sides.
+    const RenderedControl rendered = renderControl(link());
+    EXPECT_FALSE(rendered.hasInkInColumns(buttonFace, 0, 1));
+    EXPECT_FALSE(rendered.hasInkInColumns(buttonFace, rendered.width - 2, rendered.width - 1));
+}
+
+TEST_F(HomeLinkTest, HoldsTheMouseAndTurnsHoverColourWhileThePointerIsOverIt)
+{
+    moveTo(20, 8);
+    EXPECT_EQ(GetCapture(), link());
+    expectShown(toColorRef(linkHoverColour));
+
+    moveTo(40, 9); // still over it: nothing changes
+    EXPECT_EQ(GetCapture(), link());
+
+    moveTo(-3, 8);
+    EXPECT_EQ(GetCapture(), nullptr);
+    expectShown(toColorRef(linkColour));
+
+    moveTo(136, 8); // just past the right edge
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(HomeLinkTest, LosingTheMouseToAnotherWindowEndsTheHover)
+{
+    moveTo(20, 8);
+    ASSERT_EQ(GetCapture(), link());
+    SetCapture(window);
+    expectShown(toColorRef(linkColour));
+    ReleaseCapture();
+
+    // And the next move over it takes the mouse again.
+    moveTo(20, 8);
+    EXPECT_EQ(GetCapture(), link());
+}
+
+// The icon is drawn at build time; each size must be an image of its own,
+// not one the system scales, and hold the drawing.
+TEST(ProgramIconTest, HasItsOwnImageAt16_32And48Pixels)
+{
+    const HMODULE module = GetModuleHandleA(nullptr);
+    const HRSRC group = FindResourceA(module, MAKEINTRESOURCEA(programIconId), MAKEINTRESOURCEA(14));
+    ASSERT_NE(group, nullptr);
+    auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
+    for (const int size : {16, 32, 48}) {
+        SCOPED_TRACE(size);
+        const int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+        const HRSRC imageResource = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3));
+        ASSERT_NE(imageResource, nullptr);
+        const auto* image = static_cast<const BYTE*>(LockResource(LoadResource(module, imageResource)));
+        BITMAPINFOHEADER header{};
+        std::memcpy(&header, image, sizeof header);
+        EXPECT_EQ(header.biWidth, size);
+        EXPECT_EQ(header.biHeight, 2 * size); // colours, then the mask
+        EXPECT_EQ(header.biBitCount, 32);
+        // Rows run bottom up; the alpha byte is the fourth of each pixel.
+        const auto alphaAt = [&](int x, int y) {
+            return image[header.biSize + ((static_cast<std::size_t>(size - 1 - y) * size + x) * 4) + 3];
+        };
+        EXPECT_EQ(alphaAt(size / 2, size / 2), 255);
+        EXPECT_EQ(alphaAt(0, 0), 0);
+    }
+}
+
+} // namespace
