@@ -47,19 +47,25 @@ void onButtonClicked(const MainWindowHandlers& handlers, int id)
     if (id == controlId(stopButton)) handlers.stopClicked();
 }
 
-// No dialog manager keeps the focus on a control across deactivation, so
-// the window does it itself; otherwise Tab and Space would go dead after
-// switching to another program and back.
-void onActivate(HWND window, WPARAM state)
+// No dialog manager keeps the keyboard focus on a control for us, so the
+// window does what one would: remember the control on deactivation and
+// give the focus back to it whenever the window is activated or focused
+// itself. Otherwise Tab and Space would go dead after switching to another
+// program and back, or after minimising and restoring.
+void saveFocus(HWND window)
 {
-    if (LOWORD(state) == WA_INACTIVE) {
-        const HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(window, focus))
-            SetWindowLongPtrA(window, savedFocusSlot, reinterpret_cast<LONG_PTR>(focus));
-        return;
-    }
+    const HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(window, focus))
+        SetWindowLongPtrA(window, savedFocusSlot, reinterpret_cast<LONG_PTR>(focus));
+}
+
+void restoreFocus(HWND window)
+{
+    // A minimised window keeps no control focused: keys must not click a
+    // button nobody sees.
+    if (IsIconic(window)) return;
     auto focus = reinterpret_cast<HWND>(GetWindowLongPtrA(window, savedFocusSlot));
-    if (focus == nullptr || !IsWindow(focus)) focus = GetDlgItem(window, controlId(scanButton));
+    if (focus == nullptr || !IsChild(window, focus)) focus = GetDlgItem(window, controlId(scanButton));
     SetFocus(focus);
 }
 
@@ -83,7 +89,13 @@ LRESULT CALLBACK mainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
             return logBoxColours(reinterpret_cast<HDC>(wParam));
         break;
     case WM_ACTIVATE:
-        onActivate(window, wParam);
+        if (LOWORD(wParam) == WA_INACTIVE)
+            saveFocus(window);
+        else
+            restoreFocus(window);
+        return 0;
+    case WM_SETFOCUS:
+        restoreFocus(window);
         return 0;
     default:
         break;

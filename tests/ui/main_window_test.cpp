@@ -217,6 +217,21 @@ TEST_F(MainWindowTest, TabGoesScanStopLogAndRound)
     EXPECT_EQ(GetNextDlgTabItem(window, scan, TRUE), log);
 }
 
+TEST_F(MainWindowTest, KeyboardFocusComesBackToItsControlWhenTheWindowIsActiveAgain)
+{
+    const HWND stop = controlWindow(stopButton);
+    SetActiveWindow(window);
+    SetFocus(stop);
+    const HWND other = CreateWindowExA(0, "STATIC", "another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                       100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    SetActiveWindow(other);
+    EXPECT_NE(GetFocus(), stop);
+    SetActiveWindow(window);
+    EXPECT_EQ(GetFocus(), stop);
+    DestroyWindow(other);
+}
+
 TEST_F(MainWindowTest, ButtonsAreOrdinaryPushButtonsWithCentredCaptions)
 {
     for (const auto& [control, caption] : {std::pair{scanButton, "扫描"}, std::pair{stopButton, "停止"}}) {
