@@ -153,6 +153,11 @@ bool ChildProcess::waitForExit(DWORD limitMs) const
     return handle_ && WaitForSingleObject(handle_, limitMs) == WAIT_OBJECT_0;
 }
 
+bool ChildProcess::waitForInputIdle(DWORD limitMs) const
+{
+    return handle_ && WaitForInputIdle(handle_, limitMs) == 0;
+}
+
 DWORD ChildProcess::exitCode() const
 {
     DWORD code = STILL_ACTIVE;
@@ -189,6 +194,9 @@ testing::AssertionResult ProgramSession::start()
             if (!controls_[i]) missing += std::string(" ") + controlPlaces[i].name;
         return testing::AssertionFailure() << "no control found at the place of" << missing;
     }
+    // Clicks that come while the window is still being built are dropped.
+    if (!process_.waitForInputIdle(startLimitMs))
+        return testing::AssertionFailure() << "the program never waited for input";
     return testing::AssertionSuccess();
 }
 
@@ -246,7 +254,14 @@ testing::AssertionResult ProgramSession::press(Control button)
                    !(state & BST_PUSHED);
         },
         pressLimitMs);
-    if (!handled) return testing::AssertionFailure() << "the button did not take the click";
+    if (!handled) {
+        DWORD_PTR state = 0;
+        SendMessageTimeoutA(target, BM_GETSTATE, 0, 0, SMTO_NORMAL, sendLimitMs, &state);
+        const HWND focus = focusedWindow();
+        return testing::AssertionFailure()
+               << "the button did not take the click: the focus is on a window of class \""
+               << (focus ? className(focus) : "(none)") << "\", button state " << state;
+    }
     return testing::AssertionSuccess();
 }
 

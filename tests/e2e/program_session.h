@@ -31,6 +31,8 @@ public:
 
     bool running() const;
     bool waitForExit(DWORD limitMs) const;
+    // Until the process waits for input with none pending: start-up done.
+    bool waitForInputIdle(DWORD limitMs) const;
     DWORD exitCode() const;
     DWORD id() const { return id_; }
 

@@ -2,25 +2,41 @@
 
 namespace {
 
-void sendMouse(DWORD flags)
+// Each event carries its own place on the screen (absolute, in the
+// 0..65535 range of SendInput), so that no pointer motion arriving in
+// between can move the press elsewhere.
+INPUT mouseEvent(POINT at, DWORD flags)
 {
+    const LONG width = GetSystemMetrics(SM_CXSCREEN);
+    const LONG height = GetSystemMetrics(SM_CYSCREEN);
     INPUT input{};
     input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
+    input.mi.dx = (at.x * 65536 + width - 1) / width;
+    input.mi.dy = (at.y * 65536 + height - 1) / height;
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+bool pointerAt(POINT at)
+{
+    POINT now{};
+    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
 }
 
 } // namespace
 
 void clickAt(POINT screenPoint)
 {
-    SetCursorPos(screenPoint.x, screenPoint.y);
-    // A small pause between the events, as a hand makes, so that the
-    // target sees the pointer arrive before the button goes down.
+    // The pointer arrives first, as a hand brings it, so the target sees
+    // it before the button goes down.
+    INPUT move = mouseEvent(screenPoint, 0);
+    for (int attempt = 0; attempt < 20 && !pointerAt(screenPoint); ++attempt) {
+        SendInput(1, &move, sizeof move);
+        Sleep(20);
+    }
     Sleep(30);
-    sendMouse(MOUSEEVENTF_LEFTDOWN);
-    Sleep(30);
-    sendMouse(MOUSEEVENTF_LEFTUP);
+    INPUT press[] = {mouseEvent(screenPoint, MOUSEEVENTF_LEFTDOWN), mouseEvent(screenPoint, MOUSEEVENTF_LEFTUP)};
+    SendInput(2, press, sizeof press[0]);
 }
 
 POINT centreOf(HWND window)
