@@ -71,12 +71,7 @@ export DISPLAY=":$display"
 
 # Every window of the prefix opens in one virtual desktop of a fixed size,
 # so the window's place on the screen is known.
-if ! grep -q '^"Desktop"="Default"' "$prefix/user.reg" 2>/dev/null; then
-  (cd "$prefix/drive_c" &&
-    "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f &&
-    "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f) >/dev/null 2>&1
-  "$WINESERVER" -w
-fi
+"$repo/tools/wine/virtual-desktop.sh" "$prefix" 1024x768
 
 for letter in d e; do
   folder="$work/drive-$letter"
