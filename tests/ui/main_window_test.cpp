@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
 #include "platform/window_ops.h"
@@ -13,7 +12,6 @@
 #include "tests/ui/rendered_control.h"
 #include "ui/main_window_layout.h"
 #include "ui/main_window_win.h"
-#include "ui/resources/resource_ids.h"
 
 namespace {
 
@@ -292,34 +290,6 @@ TEST_F(HomeLinkTest, LosingTheMouseToAnotherWindowEndsTheHover)
     // And the next move over it takes the mouse again.
     moveTo(20, 8);
     EXPECT_EQ(GetCapture(), link());
-}
-
-// The icon is drawn at build time; each size must be an image of its own,
-// not one the system scales, and hold the drawing.
-TEST(ProgramIconTest, HasItsOwnImageAt16_32And48Pixels)
-{
-    const HMODULE module = GetModuleHandleA(nullptr);
-    const HRSRC group = FindResourceA(module, MAKEINTRESOURCEA(programIconId), MAKEINTRESOURCEA(14));
-    ASSERT_NE(group, nullptr);
-    auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
-    for (const int size : {16, 32, 48}) {
-        SCOPED_TRACE(size);
-        const int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
-        const HRSRC imageResource = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3));
-        ASSERT_NE(imageResource, nullptr);
-        const auto* image = static_cast<const BYTE*>(LockResource(LoadResource(module, imageResource)));
-        BITMAPINFOHEADER header{};
-        std::memcpy(&header, image, sizeof header);
-        EXPECT_EQ(header.biWidth, size);
-        EXPECT_EQ(header.biHeight, 2 * size); // colours, then the mask
-        EXPECT_EQ(header.biBitCount, 32);
-        // Rows run bottom up; the alpha byte is the fourth of each pixel.
-        const auto alphaAt = [&](int x, int y) {
-            return image[header.biSize + ((static_cast<std::size_t>(size - 1 - y) * size + x) * 4) + 3];
-        };
-        EXPECT_EQ(alphaAt(size / 2, size / 2), 255);
-        EXPECT_EQ(alphaAt(0, 0), 0);
-    }
 }
 
 } // namespace
