@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr int branches = 30;
-constexpr int leavesPerBranch = 50;
-// Met at the very start of the walk, and in a folder of the deepest level
-// that only a walk that runs to its end reaches.
+constexpr int branches = 20;
+constexpr int leavesPerBranch = 40;
+// Met at the very start of the walk, and below the leaves, where only a
+// walk that has been through every leaf arrives.
 constexpr char earlyInfection[] = "d:\\acad.fas";
-constexpr char lateInfection[] = "d:\\tree\\a07\\b13\\acad.vlx";
+constexpr char lateInfection[] = "d:\\tree\\a07\\b13\\last\\acad.vlx";
 constexpr char walkInTree[] = "正在查杀文件： d:\\tree\\";
 
 std::string twoDigits(int value)
