@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr char defaultCaption[] = "信息：";
@@ -15,9 +17,39 @@ UINT shownFlags(std::uint32_t flags)
     if ((shown & MB_TYPEMASK) > MB_CANCELTRYCONTINUE) shown &= ~static_cast<UINT>(MB_TYPEMASK);
     if ((shown & MB_SYSTEMMODAL) != 0) return shown;
     // A task-modal box has no owner, so it would open behind the main
-    // window, which is always on top, and the user could not reach it.
+    // window, which is always on top, where the user cannot reach it.
     return shown | MB_TASKMODAL | MB_TOPMOST;
 }
+
+// Wine (8.0) ignores MB_TOPMOST on a task-modal box with no owner, so the
+// box is also put on top as it is activated. The hook watches this thread
+// only, and only while the box is shown.
+LRESULT CALLBACK raiseBoxOnActivation(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE) {
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        char className[8] = {};
+        GetClassNameA(window, className, sizeof className);
+        if (std::strcmp(className, "#32770") == 0)
+            SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class BoxRaiser {
+public:
+    BoxRaiser()
+        : hook_(SetWindowsHookExA(WH_CBT, raiseBoxOnActivation, nullptr, GetCurrentThreadId())) {}
+    BoxRaiser(const BoxRaiser&) = delete;
+    BoxRaiser& operator=(const BoxRaiser&) = delete;
+    ~BoxRaiser()
+    {
+        if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+    }
+
+private:
+    HHOOK hook_;
+};
 
 int answerNumber(int answer)
 {
@@ -38,5 +70,7 @@ int messageBox(const std::string& text, std::uint32_t flags,
                const std::optional<std::string>& caption)
 {
     const char* title = caption ? caption->c_str() : defaultCaption;
-    return answerNumber(MessageBoxA(nullptr, text.c_str(), title, shownFlags(flags)));
+    const UINT shown = shownFlags(flags);
+    const BoxRaiser raiser;
+    return answerNumber(MessageBoxA(nullptr, text.c_str(), title, shown));
 }
