@@ -61,12 +61,10 @@ if ! flock -n 8; then echo "demo: another demo runs in $state" >&2; exit 1; fi
 source "$repo/tools/wine/wine-env.sh" "$prefix"
 
 samples=
-xvfb_pid=
 cleanup() {
   "$WINESERVER" -k 2>/dev/null || true
   rm -f "$prefix/dosdevices/d:" "$prefix/dosdevices/q:"
   if [ -n "$samples" ]; then chmod -R u+w "$samples"; rm -rf "$samples"; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 
@@ -107,27 +105,19 @@ if [ -n "${DISPLAY:-}" ]; then
   exit 0
 fi
 
-display=${CADCLEAN_DEMO_FIRST_DISPLAY:-99}
-while :; do
-  if [ ! -e "/tmp/.X11-unix/X$display" ] && [ ! -e "/tmp/.X$display-lock" ]; then
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$display" ] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$display" ]; then break; fi
-    xvfb_pid=
-  fi
-  display=$((display + 1))
-  if [ "$display" -gt 299 ]; then echo "demo: no free X display" >&2; exit 1; fi
-done
-export DISPLAY=":$display"
-"$repo/tools/wine/virtual-desktop.sh" "$prefix" 1024x768
-
-echo "No display: scanning by itself on Xvfb $DISPLAY ..."
-(cd "$prefix/drive_c" && "$WINE" 'q:\cadclean_demo_scan.exe' 'q:\demo.bmp' 'q:\demo-log.txt')
+# A private Xvfb for as long as the scan runs (tools/wine/with-display.sh
+# starts it on a free display and stops it again).
+echo "No display: scanning by itself on a private Xvfb ..."
+scan_alone() {
+  "$repo/tools/wine/virtual-desktop.sh" "$prefix" 1024x768 || return
+  local code=0
+  (cd "$prefix/drive_c" && "$WINE" 'q:\cadclean_demo_scan.exe' 'q:\demo.bmp' 'q:\demo-log.txt') || code=$?
+  "$WINESERVER" -k
+  return $code
+}
+export -f scan_alone
+export repo prefix
+CADCLEAN_XVFB_FIRST=${CADCLEAN_DEMO_FIRST_DISPLAY:-99} "$repo/tools/wine/with-display.sh" bash -c scan_alone
 echo "----- log -----"
 cat "$drive_q/demo-log.txt"
 echo "---------------"

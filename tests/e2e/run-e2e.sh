@@ -31,6 +31,14 @@ if [ -z "$program" ] || [ -z "$idle" ] || [ -z "$driver" ] || [ -z "$work" ]; th
   exit 2
 fi
 
+# Always an X server of our own (stopped again by with-display.sh), so that
+# nothing shows on the user's display and the screen is 1024x768.
+if [ -z "${CADCLEAN_E2E_OWN_DISPLAY:-}" ]; then
+  exec env -u DISPLAY CADCLEAN_E2E_OWN_DISPLAY=1 CADCLEAN_XVFB_FIRST="${CADCLEAN_E2E_FIRST_DISPLAY:-81}" \
+    "$repo/tools/wine/with-display.sh" "$repo/tests/e2e/run-e2e.sh" --program "$program" --idle "$idle" --driver "$driver" \
+    --work "$work" "$@"
+fi
+
 mkdir -p "$work"
 exec 8>"$work/run.lock"
 flock 8
@@ -39,32 +47,11 @@ prefix=$(realpath -m "${CADCLEAN_E2E_PREFIX:-$work/prefix}")
 "$repo/tools/wine/safe-prefix.sh" "$prefix"
 source "$repo/tools/wine/wine-env.sh" "$prefix"
 
-xvfb_pid=
 cleanup() {
   "$WINESERVER" -k 2>/dev/null || true
   rm -f "$prefix/dosdevices/d:" "$prefix/dosdevices/e:" "$prefix/dosdevices/q:"
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
-
-# Our own X server, so that nothing shows on the user's display.
-display=${CADCLEAN_E2E_FIRST_DISPLAY:-81}
-while :; do
-  if [ ! -e "/tmp/.X11-unix/X$display" ] && [ ! -e "/tmp/.X$display-lock" ]; then
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$display" ] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$display" ]; then break; fi
-    xvfb_pid=
-  fi
-  display=$((display + 1))
-  if [ "$display" -gt 199 ]; then echo "run-e2e: no free X display" >&2; exit 1; fi
-done
-export DISPLAY=":$display"
 
 # A program left over from an interrupted run must not see the new drives.
 "$WINESERVER" -k 2>/dev/null || true
