@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/log_lines.h"
 #include "tests/e2e/program_session.h"
