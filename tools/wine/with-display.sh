@@ -1,55 +1,103 @@
 #!/usr/bin/env bash
-# Runs a command with an X display. With DISPLAY set it is used as it is;
-# otherwise a private Xvfb is started on the first free display number from
-# CADCLEAN_XVFB_FIRST (default 200) on, and stopped again by its process id
-# when the command ends.
+# Gives Wine programs an X display.
 #
 #   with-display.sh COMMAND [ARGS...]
+#       Runs COMMAND with DISPLAY as it is, or, when DISPLAY is unset, with a
+#       private Xvfb started for it and stopped (by its process id) after.
+#   with-display.sh --start FILE
+#       Starts a private Xvfb that outlives this call; FILE records it.
+#   with-display.sh --from FILE COMMAND [ARGS...]
+#       Runs COMMAND on the display FILE records while that Xvfb runs, or
+#       else as without --from.
+#   with-display.sh --stop FILE
+#       Stops the Xvfb FILE records.
+#
+# Wine programs of one prefix that run at the same time must share one
+# display: Wine keeps the X window ids of every process in the prefix's
+# server, and a process on another display trips over them (BadWindow).
+#
+# Display numbers are tried from CADCLEAN_XVFB_FIRST (default 200) on.
 set -euo pipefail
-if [ -n "${DISPLAY:-}" ]; then
-  exec "$@"
-fi
 
 first=${CADCLEAN_XVFB_FIRST:-200}
-work=$(mktemp -d "${TMPDIR:-/tmp}/with-display.XXXXXX")
 xvfb_pid=
-stop_display() {
-  if [ -n "$xvfb_pid" ]; then
+xvfb_display=
+
+# Starts Xvfb on the first free display number; sets xvfb_pid and
+# xvfb_display. Xvfb takes its display's lock file atomically, so of two
+# starts after the same number one fails and moves on; -displayfd tells
+# when it is ready.
+start_xvfb() {
+  local work number tick
+  work=$(mktemp -d "${TMPDIR:-/tmp}/with-display.XXXXXX")
+  for ((number = first; number < first + 100; number++)); do
+    [ -e "/tmp/.X$number-lock" ] && continue
+    setsid Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -displayfd 3 \
+      </dev/null 3>"$work/ready" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for ((tick = 0; tick < 100; tick++)); do
+      [ -s "$work/ready" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if [ -s "$work/ready" ]; then
+      xvfb_display=":$number"
+      rm -rf "$work"
+      return 0
+    fi
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap stop_display EXIT
-
-# Xvfb takes its display's lock file atomically, so of two runs after the
-# same number one fails and moves on. -displayfd reports readiness.
-for ((number = first; number < first + 100; number++)); do
-  [ -e "/tmp/.X$number-lock" ] && continue
-  rm -f "$work/ready"
-  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -displayfd 3 \
-    3>"$work/ready" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for ((tick = 0; tick < 100; tick++)); do
-    [ -s "$work/ready" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
+    xvfb_pid=
   done
-  if [ -s "$work/ready" ]; then
-    export DISPLAY=":$number"
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=
-done
-if [ -z "${DISPLAY:-}" ]; then
+  rm -rf "$work"
   echo "with-display: no free X display from :$first on" >&2
-  exit 1
-fi
+  return 1
+}
 
-set +e
-"$@"
-code=$?
-set -e
-exit $code
+# True when FILE names an Xvfb that still runs; sets xvfb_display and
+# xvfb_pid from it.
+read_record() {
+  [ -f "$1" ] || return 1
+  read -r xvfb_display xvfb_pid <"$1" || return 1
+  [ -n "$xvfb_pid" ] && [ "$(cat "/proc/$xvfb_pid/comm" 2>/dev/null)" = Xvfb ]
+}
+
+run_with_own_display() {
+  if [ -n "${DISPLAY:-}" ]; then
+    exec "$@"
+  fi
+  start_xvfb
+  trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  set +e
+  DISPLAY=$xvfb_display "$@"
+  local code=$?
+  set -e
+  exit $code
+}
+
+case "${1:-}" in
+  --start)
+    record=$2
+    start_xvfb
+    echo "$xvfb_display $xvfb_pid" >"$record"
+    echo "with-display: Xvfb $xvfb_display (process $xvfb_pid)"
+    ;;
+  --stop)
+    record=$2
+    if read_record "$record"; then
+      kill "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -f "$record"
+    ;;
+  --from)
+    record=$2
+    shift 2
+    if read_record "$record"; then
+      DISPLAY=$xvfb_display exec "$@"
+    fi
+    run_with_own_display "$@"
+    ;;
+  *)
+    run_with_own_display "$@"
+    ;;
+esac
