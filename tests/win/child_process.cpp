@@ -32,6 +32,13 @@ bool ChildProcess::endsWithin(DWORD milliseconds) const
            WaitForSingleObject(info_.hProcess, milliseconds) == WAIT_OBJECT_0;
 }
 
+DWORD ChildProcess::exitCode() const
+{
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
 bool copyIdleProgram(const std::string& path)
 {
     return CopyFileA((programFolder() + "idle_child.exe").c_str(), path.c_str(), FALSE) != FALSE;

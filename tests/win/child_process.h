@@ -17,6 +17,7 @@ public:
     bool running() const;
     // True when the process ended within `milliseconds`.
     bool endsWithin(DWORD milliseconds) const;
+    DWORD exitCode() const;
 
 private:
     PROCESS_INFORMATION info_{};

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
+#include "tests/win/child_process.h"
+#include "tests/win/test_folder.h"
 #include "tests/win/test_window.h"
 
 namespace {
@@ -185,6 +190,19 @@ TEST_F(WindowPrimitives, TabGoesRoundTheControlsAndEnterOrEscDoNothing)
     drainMessages(); // a WM_CLOSE posted by a control would arrive now
     EXPECT_TRUE(record.clickedButtons.empty());
     EXPECT_EQ(record.closeRequests, 0);
+}
+
+TEST(ExitProgram, DestroysTheMainWindowThenEndsWithTheCode)
+{
+    TestFolder folder;
+    const std::string record = folder / "destroyed.txt";
+    const ChildProcess child(programFolder() + "exit_child.exe", "\"" + record + "\" 3000000000");
+    ASSERT_TRUE(child.endsWithin(10000));
+    EXPECT_EQ(child.exitCode(), 3000000000u);
+    std::ifstream destroyed(record);
+    std::stringstream state;
+    state << destroyed.rdbuf();
+    EXPECT_EQ(state.str(), "unbound") << "the main window was not destroyed, or still bound";
 }
 
 } // namespace
