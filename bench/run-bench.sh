@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The scan benchmark: what the program adds to the system's own cost of a
+# scan. For each tree size it times, alternating, a full scan of the real
+# 64-bit program (from the click on scan to the summary, watched from
+# outside) and scan_baseline (the same system calls and nothing else), and
+# prints medians, their ratio, the cost per directory and per file, and the
+# program's peak working set. No pass or fail: figures only.
+#
+#   bench/run-bench.sh [--runs N] [--size DIRS:FILES]... [--memory DIRS:FILES]
+#
+# Defaults: 3 runs each of 2000:20000 and 20000:200000. --memory adds one
+# program run on a further tree, for its peak working set alone.
+# Trees are made once under $CADCLEAN_BENCH_DIR (default /tmp/cadclean-bench)
+# and kept for later runs.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+
+runs=3
+sizes=()
+memory_size=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --size) sizes+=("$2"); shift 2 ;;
+    --memory) memory_size=$2; shift 2 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    *) echo "bench: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[ ${#sizes[@]} -gt 0 ] || sizes=(2000:20000 20000:200000)
+
+if [ -z "${CADCLEAN_BENCH_OWN_DISPLAY:-}" ]; then
+  bash "$repo/tools/install-deps.sh"
+  command -v python3 >/dev/null || { apt-get install -y -q python3 >/dev/null; }
+  (cd "$repo" && cmake --preset win64 >/dev/null &&
+    cmake --build --preset win64 --target cadclean scan_baseline bench_driver >/dev/null)
+  exec env -u DISPLAY CADCLEAN_BENCH_OWN_DISPLAY=1 "$repo/tools/wine/with-display.sh" "$0" \
+    --runs "$runs" $(printf -- '--size %s ' "${sizes[@]}") ${memory_size:+--memory "$memory_size"}
+fi
+
+work=${CADCLEAN_BENCH_DIR:-/tmp/cadclean-bench}
+prefix=$work/prefix
+mkdir -p "$work"
+exec 8>"$work/bench.lock"
+flock -n 8 || { echo "bench: another benchmark runs in $work" >&2; exit 1; }
+
+"$repo/tools/wine/safe-prefix.sh" "$prefix"
+source "$repo/tools/wine/wine-env.sh" "$prefix"
+cleanup() {
+  "$WINESERVER" -k 2>/dev/null || true
+  rm -f "$prefix/dosdevices/d:" "$prefix/dosdevices/q:"
+}
+trap cleanup EXIT
+"$WINESERVER" -k 2>/dev/null || true
+"$repo/tools/wine/virtual-desktop.sh" "$prefix" 1024x768
+
+drive_q=$work/q
+rm -rf "$drive_q"
+mkdir -p "$drive_q"
+build=$repo/build/win64
+cp "$build/ui/cadclean.exe" "$build/bench/scan_baseline.exe" "$build/bench/bench_driver.exe" "$drive_q/"
+ln -sfn "$drive_q" "$prefix/dosdevices/q:"
+
+tree_for() {  # DIRS FILES -> path of a tree of that size, made once
+  local tree=$work/tree-$1-$2
+  if [ ! -f "$tree.done" ]; then
+    rm -rf "$tree"
+    echo "making a tree of $1 directories and $2 files ..." >&2
+    python3 "$repo/bench/make_tree.py" "$tree" "$1" "$2" --infect 10
+    touch "$tree.done"
+  fi
+  echo "$tree"
+}
+
+use_tree() {  # TREE DIRS FILES: as drive d:, its infection files back in place
+  python3 "$repo/bench/make_tree.py" "$1" "$2" "$3" --infect 10 --infect-only
+  ln -sfn "$1" "$prefix/dosdevices/d:"
+  local drives
+  drives=$(cd "$prefix/dosdevices" && ls -1 | grep -E '^[a-z]:$' | tr '\n' ' ')
+  [ "$drives" = "c: d: q: " ] || { echo "bench: the prefix sees unexpected drives: $drives" >&2; exit 1; }
+}
+
+run_windows() { (cd "$prefix/drive_c" && "$WINE" "$@" 2>/dev/null | tr -d '\r'); }
+
+field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+declare -A per_entry
+results=()
+for size in "${sizes[@]}"; do
+  dirs=${size%%:*} files=${size##*:}
+  tree=$(tree_for "$dirs" "$files")
+  baseline_times=() program_times=() peaks=() walked=
+  for ((run = 1; run <= runs; run++)); do
+    use_tree "$tree" "$dirs" "$files"
+    out=$(run_windows 'q:\scan_baseline.exe')
+    baseline_times+=("$(field walk_ms <<<"$out")")
+    walked=$out
+    use_tree "$tree" "$dirs" "$files"
+    out=$(run_windows 'q:\bench_driver.exe')
+    [ -n "$(field program_ms <<<"$out")" ] || { echo "bench: the program run failed: $out" >&2; exit 1; }
+    program_times+=("$(field program_ms <<<"$out")")
+    peaks+=("$(field peak_working_set_kb <<<"$out")")
+    "$WINESERVER" -k 2>/dev/null || true
+    echo "  $size run $run: baseline ${baseline_times[-1]} ms, program ${program_times[-1]} ms, peak ${peaks[-1]} KB" >&2
+  done
+  seen_dirs=$(field directories <<<"$walked")
+  seen_files=$(field files <<<"$walked")
+  base=$(printf '%s\n' "${baseline_times[@]}" | median)
+  prog=$(printf '%s\n' "${program_times[@]}" | median)
+  peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
+  per_entry[$size]=$(awk -v t="$prog" -v d="$seen_dirs" -v f="$seen_files" 'BEGIN { print t / (d + f) }')
+  results+=("$(awk -v s="$size" -v b="$base" -v p="$prog" -v d="$seen_dirs" -v f="$seen_files" -v k="$peak" 'BEGIN {
+    printf "%-14s %9d %9d %11.0f %11.0f %6.3f %9.3f %9.1f %9.1f %8.1f\n",
+      s, d, f, b, p, p / b, p / d, 1000 * p / f, 1000 * p / (d + f), k / 1024 }')")
+done
+
+echo
+echo "tree (dirs:files)  walked: dirs     files  baseline ms  program ms  ratio  ms/dir(p)  us/file(p)  us/entry  peak MB"
+printf '%s\n' "${results[@]}"
+if [ ${#sizes[@]} -ge 2 ]; then
+  first=${sizes[0]} last=${sizes[-1]}
+  awk -v a="${per_entry[$first]}" -v b="${per_entry[$last]}" -v f="$first" -v l="$last" 'BEGIN {
+    printf "\nprogram time per entry, %s against %s: %.3f\n", l, f, b / a }'
+fi
+
+if [ -n "$memory_size" ]; then
+  dirs=${memory_size%%:*} files=${memory_size##*:}
+  tree=$(tree_for "$dirs" "$files")
+  use_tree "$tree" "$dirs" "$files"
+  out=$(run_windows 'q:\bench_driver.exe')
+  awk -v s="$memory_size" -v k="$(field peak_working_set_kb <<<"$out")" -v t="$(field program_ms <<<"$out")" 'BEGIN {
+    printf "\nmemory run %s: program %.0f ms, peak working set %.1f MB\n", s, t, k / 1024 }'
+fi
