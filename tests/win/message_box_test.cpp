@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -151,20 +152,21 @@ bool isAbove(HWND upper, HWND lower)
     return false;
 }
 
+// A click as the user makes it: the pointer moves there, then the button
+// goes down and up, each as its own input event.
 void clickAt(POINT point)
 {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs) {
+    for (const DWORD action : {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+        INPUT input{};
         input.type = INPUT_MOUSE;
         input.mi.dx = (point.x * 65535 + width / 2) / (width - 1);
         input.mi.dy = (point.y * 65535 + height / 2) / (height - 1);
+        input.mi.dwFlags = action | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        SendInput(1, &input, sizeof input);
+        Sleep(50);
     }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    SendInput(3, inputs, sizeof(INPUT));
 }
 
 TEST(ModalBox, WarningBoxShowsOneOkAboveAnAlwaysOnTopWindowAndTakesARealClick)
