@@ -99,9 +99,10 @@ void pumpEvents()
 {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT) {
-        if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
+        const BOOL taken = GetMessageA(&message, nullptr, 0, 0);
+        if (taken <= 0) {
             // A WM_QUIT that arrived after the look is for the main loop.
-            PostQuitMessage(static_cast<int>(message.wParam));
+            if (taken == 0) PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
         if (translateWindowInput(message)) continue;

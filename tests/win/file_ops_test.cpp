@@ -159,8 +159,9 @@ TEST(FindFile, EntriesFailingTheFilterAfterTheLastMatchEndTheSearch)
     EXPECT_EQ(state.searchHandle, nullptr);
     // And the other way round: only the folders pass; the file is skipped
     // wherever the system lists it.
-    const Names folders = listAll(folder / "sub*", directoriesOnly);
-    EXPECT_EQ(folders.size(), 8u);
+    Names folders = {".", ".."};
+    for (int index = 0; index < 8; ++index) folders.insert("sub" + std::to_string(index));
+    EXPECT_EQ(listAll(folder / "*.*", directoriesOnly), folders);
 }
 
 TEST(DeleteFile, ResultAndFileSystemAgree)
