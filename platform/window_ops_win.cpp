@@ -30,9 +30,10 @@ bool startDragging(const MSG& message)
 
 // Tab and Shift+Tab go round the controls with WS_TABSTOP. The dialog
 // manager (IsDialogMessage) is not used for this: on a window that is not a
-// dialog it would turn Enter into a click of the focused button and Esc into
-// IDCANCEL, and it puts a multi-line edit into dialog mode, in which Esc
-// posts WM_CLOSE to the edit's parent and would end the program.
+// dialog it turns Enter into a click of the focused button and Esc into
+// IDCANCEL, it leaves Tab to a multi-line edit, which keeps the focus, and
+// it puts that edit into dialog mode, in which Esc posts WM_CLOSE to the
+// edit's parent and would end the program.
 bool moveFocus(const MSG& message)
 {
     const HWND main = controlWindows[mainWindow];
