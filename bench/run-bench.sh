@@ -8,8 +8,9 @@
 #
 #   bench/run-bench.sh [--runs N] [--size DIRS:FILES]... [--memory DIRS:FILES]
 #
-# Defaults: 3 runs each of 2000:20000 and 20000:200000. --memory adds one
-# program run on a further tree, for its peak working set alone.
+# Defaults: 3 runs each of 2000:20000 and 20000:200000, unless --memory
+# alone is given. --memory makes one program run on a further tree, for its
+# peak working set alone.
 # Trees are made once under $CADCLEAN_BENCH_DIR (default /tmp/cadclean-bench)
 # and kept for later runs.
 set -euo pipefail
@@ -27,15 +28,17 @@ while [ $# -gt 0 ]; do
     *) echo "bench: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-[ ${#sizes[@]} -gt 0 ] || sizes=(2000:20000 20000:200000)
+[ ${#sizes[@]} -gt 0 ] || [ -n "$memory_size" ] || sizes=(2000:20000 20000:200000)
 
 if [ -z "${CADCLEAN_BENCH_OWN_DISPLAY:-}" ]; then
   bash "$repo/tools/install-deps.sh"
   command -v python3 >/dev/null || { apt-get install -y -q python3 >/dev/null; }
   (cd "$repo" && cmake --preset win64 >/dev/null &&
     cmake --build --preset win64 --target cadclean scan_baseline bench_driver >/dev/null)
-  exec env -u DISPLAY CADCLEAN_BENCH_OWN_DISPLAY=1 "$repo/tools/wine/with-display.sh" "$0" \
-    --runs "$runs" $(printf -- '--size %s ' "${sizes[@]}") ${memory_size:+--memory "$memory_size"}
+  again=(--runs "$runs")
+  for size in "${sizes[@]+"${sizes[@]}"}"; do again+=(--size "$size"); done
+  [ -z "$memory_size" ] || again+=(--memory "$memory_size")
+  exec env -u DISPLAY CADCLEAN_BENCH_OWN_DISPLAY=1 "$repo/tools/wine/with-display.sh" "$0" "${again[@]}"
 fi
 
 work=${CADCLEAN_BENCH_DIR:-/tmp/cadclean-bench}
@@ -88,7 +91,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 declare -A per_entry
 results=()
-for size in "${sizes[@]}"; do
+for size in "${sizes[@]+"${sizes[@]}"}"; do
   dirs=${size%%:*} files=${size##*:}
   tree=$(tree_for "$dirs" "$files")
   baseline_times=() program_times=() peaks=() walked=
@@ -116,9 +119,9 @@ for size in "${sizes[@]}"; do
       s, d, f, b, p, p / b, p / d, 1000 * p / f, 1000 * p / (d + f), k / 1024 }')")
 done
 
-echo
-echo "tree (dirs:files)  walked: dirs     files  baseline ms  program ms  ratio  ms/dir(p)  us/file(p)  us/entry  peak MB"
-printf '%s\n' "${results[@]}"
+[ ${#sizes[@]} -eq 0 ] || echo
+[ ${#sizes[@]} -eq 0 ] || echo "tree (dirs:files)  walked: dirs     files  baseline ms  program ms  ratio  ms/dir(p)  us/file(p)  us/entry  peak MB"
+[ ${#results[@]} -eq 0 ] || printf '%s\n' "${results[@]}"
 if [ ${#sizes[@]} -ge 2 ]; then
   first=${sizes[0]} last=${sizes[-1]}
   awk -v a="${per_entry[$first]}" -v b="${per_entry[$last]}" -v f="$first" -v l="$last" 'BEGIN {
