@@ -11,16 +11,11 @@
 #include <cstdio>
 #include <deque>
 #include <string>
-#include <vector>
+
+#include "scan/directory_walk.h"
+#include "scan/infection_removal.h"
 
 namespace {
-
-constexpr const char* infectionNames[] = {
-    "_desktop.ini", "acaddoc.lsp", "acad.lsp",     "acad.fas",     "acad.sys",
-    "acad.ini",     "lcm.fas",     "dwgrun.exe",   "dwgrun.bat",   "winsys.ini",
-    "lcm.fas",      "acad.vlx",    "acad2007.fas", "acad.mnl",     "acaddoc.fas",
-    "winfas.ini",   "acad.lsp",    "acadapq.lsp",  "acadappp.lsp", "acadapp.lsp",
-    "acad.chw",     "arxfucker.dll", "fsutk.dll",  "liprip.dll",   "styzwt.exe"};
 
 void lookAtQueue()
 {
@@ -55,8 +50,7 @@ int main(int argc, char** argv)
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) queue.emplace_back(argv[i]);
     } else {
-        for (char letter = 'c'; letter <= 'z'; ++letter)
-            if (letter != 'q') queue.push_back(std::string(1, letter) + ":\\");
+        for (const char* root : driveRoots) queue.emplace_back(root);
     }
     lookAtQueue();  // gives the thread its message queue before the clock starts
 
@@ -78,10 +72,10 @@ int main(int argc, char** argv)
                  ++files;
              });
         lookAtQueue();
-        for (std::size_t check = 0; check < std::size(infectionNames); ++check) {
-            list(directory + infectionNames[check], [](const WIN32_FIND_DATAA& e) { return !isDirectory(e); },
+        for (std::size_t check = 0; check < infectionNameList.size(); ++check) {
+            list(directory + infectionNameList[check], [](const WIN32_FIND_DATAA& e) { return !isDirectory(e); },
                  [](const WIN32_FIND_DATAA&) { lookAtQueue(); });
-            if (check + 1 < std::size(infectionNames)) lookAtQueue();
+            if (check + 1 < infectionNameList.size()) lookAtQueue();
         }
         queue.pop_front();
     }
