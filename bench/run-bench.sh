@@ -62,7 +62,6 @@ rm -rf "$drive_q"
 mkdir -p "$drive_q"
 build=$repo/build/win64
 cp "$build/ui/cadclean.exe" "$build/bench/scan_baseline.exe" "$build/bench/bench_driver.exe" "$drive_q/"
-ln -sfn "$drive_q" "$prefix/dosdevices/q:"
 
 tree_for() {  # DIRS FILES -> path of a tree of that size, made once
   local tree=$work/tree-$1-$2
@@ -77,10 +76,7 @@ tree_for() {  # DIRS FILES -> path of a tree of that size, made once
 
 use_tree() {  # TREE DIRS FILES: as drive d:, its infection files back in place
   python3 "$repo/bench/make_tree.py" "$1" "$2" "$3" --infect 10 --infect-only
-  ln -sfn "$1" "$prefix/dosdevices/d:"
-  local drives
-  drives=$(cd "$prefix/dosdevices" && ls -1 | grep -E '^[a-z]:$' | tr '\n' ' ')
-  [ "$drives" = "c: d: q: " ] || { echo "bench: the prefix sees unexpected drives: $drives" >&2; exit 1; }
+  "$repo/tools/wine/map-drives.sh" "$prefix" d:="$1" q:="$drive_q"
 }
 
 run_windows() { (cd "$prefix/drive_c" && "$WINE" "$@" 2>/dev/null | tr -d '\r'); }

@@ -90,13 +90,7 @@ fi
 rm -rf "$drive_q"
 mkdir -p "$drive_q"
 cp "$repo/build/win64/ui/cadclean.exe" "$repo/build/win64/tests/e2e/cadclean_demo_scan.exe" "$drive_q/"
-ln -sfn "$folder" "$prefix/dosdevices/d:"
-ln -sfn "$drive_q" "$prefix/dosdevices/q:"
-drives=$(cd "$prefix/dosdevices" && ls -1 | grep -E '^[a-z]:$' | tr '\n' ' ')
-if [ "$drives" != "c: d: q: " ]; then
-  echo "demo: the prefix sees unexpected drives: $drives" >&2
-  exit 1
-fi
+"$repo/tools/wine/map-drives.sh" "$prefix" d:="$folder" q:="$drive_q"
 
 if [ -n "${DISPLAY:-}" ]; then
   "$repo/tools/wine/virtual-desktop.sh" "$prefix" 1024x768

@@ -74,16 +74,7 @@ cp "$idle" "$work/drive-q/acad.exe"
 cp "$idle" "$work/drive-q/dwgrun.exe"
 cp "$driver" "$work/drive-q/cadclean_e2e.exe"
 
-ln -sfn "$work/drive-d" "$prefix/dosdevices/d:"
-ln -sfn "$work/drive-e" "$prefix/dosdevices/e:"
-ln -sfn "$work/drive-q" "$prefix/dosdevices/q:"
-
-# Last look before the program can delete anything: only our four drives.
-drives=$(cd "$prefix/dosdevices" && ls -1 | grep -E '^[a-z]:$' | tr '\n' ' ')
-if [ "$drives" != "c: d: e: q: " ]; then
-  echo "run-e2e: the prefix sees unexpected drives: $drives" >&2
-  exit 1
-fi
+"$repo/tools/wine/map-drives.sh" "$prefix" d:="$work/drive-d" e:="$work/drive-e" q:="$work/drive-q"
 
 set +e
 (cd "$prefix/drive_c" && timeout 900 "$WINE" 'q:\cadclean_e2e.exe' \

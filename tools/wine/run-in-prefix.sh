@@ -22,16 +22,9 @@ prefix=$(realpath -m "$prefix")
 "$here/safe-prefix.sh" "$prefix"
 source "$here/wine-env.sh" "$prefix"
 
-mapped=()
-cleanup() { for m in "${mapped[@]}"; do rm -f "$m"; done; }
+cleanup() { for d in "${drives[@]+"${drives[@]}"}"; do rm -f "$prefix/dosdevices/$(tr 'A-Z' 'a-z' <<<"${d%%=*}")"; done; }
 trap cleanup EXIT
-for d in "${drives[@]}"; do
-  letter=${d%%=*}
-  folder=$(realpath "${d#*=}")
-  link="$prefix/dosdevices/${letter,,}"
-  ln -sfn "$folder" "$link"
-  mapped+=("$link")
-done
+"$here/map-drives.sh" "$prefix" "${drives[@]+"${drives[@]}"}"
 set +e
 "$WINE" "$@"
 code=$?
