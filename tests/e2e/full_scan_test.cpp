@@ -12,7 +12,7 @@
 #include "tests/e2e/log_lines.h"
 #include "tests/e2e/program_session.h"
 #include "tests/e2e/screenshot.h"
-#include "tests/e2e/user_input.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ protected:
         EXPECT_EQ(std::string(caption), "信息：") << readable(caption);
         bool warningShown = false;
         for (HWND label : childWindowsOfClass(box, "Static"))
-            warningShown = warningShown || program.text(label) == failureWarning;
+            warningShown = warningShown || windowText(label) == failureWarning;
         EXPECT_TRUE(warningShown);
         std::vector<HWND> buttons;
         for (HWND button : childWindowsOfClass(box, "Button"))
@@ -177,8 +177,8 @@ TEST_F(FullScan, RemovesEveryInfectionOnEveryDriveThenASecondScanStartsAfresh)
 {
     const int filesBefore = countFiles(scannedRoots);
     ChildProcess autoCad, virus;
-    ASSERT_TRUE(ChildProcess::start("acad.exe", autoCad));
-    ASSERT_TRUE(ChildProcess::start("dwgrun.exe", virus));
+    ASSERT_TRUE(startFromDriveQ("acad.exe", autoCad));
+    ASSERT_TRUE(startFromDriveQ("dwgrun.exe", virus));
     ASSERT_TRUE(program.start());
 
     // First scan: both processes ended, every infection file but the

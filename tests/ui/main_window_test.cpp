@@ -9,6 +9,7 @@
 
 #include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
+#include "tests/support/window_text.h"
 #include "tests/ui/rendered_control.h"
 #include "ui/main_window_layout.h"
 #include "ui/main_window_win.h"
@@ -18,13 +19,6 @@ namespace {
 COLORREF toColorRef(TextColour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
 const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
-
-std::string windowText(HWND window)
-{
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 // The colour a stroke has where it covers a whole pixel: on the straight
 // line from the background to the text colour (smoothed edges lie on it

@@ -1,4 +1,4 @@
-#include "tests/win/test_folder.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
