@@ -151,9 +151,13 @@ protected:
         EXPECT_EQ(GetDlgCtrlID(buttons.front()), IDOK);
 
         // While the box is open the window takes no input, and the warning
-        // is not yet in the log.
+        // is not yet in the log. A Stop press that the box's own loop hands
+        // on comes after the walk has completed and changes nothing.
         EXPECT_FALSE(IsWindowEnabled(program.mainWindow()));
+        const std::string status = program.text(Control::statusLabel);
+        ASSERT_TRUE(program.deliverClick(Control::stopButton));
         EXPECT_TRUE(logMatches(program.text(Control::logBox), logBeforeWarning));
+        EXPECT_EQ(program.text(Control::statusLabel), status) << readable(program.text(Control::statusLabel));
         if (screenshot) {
             EXPECT_TRUE(saveScreenshot(screenshot)) << screenshot;
         }

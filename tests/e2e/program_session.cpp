@@ -175,6 +175,16 @@ testing::AssertionResult ProgramSession::press(Control button)
     return testing::AssertionSuccess();
 }
 
+testing::AssertionResult ProgramSession::deliverClick(Control button)
+{
+    const HWND target = control(button);
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(mainWindow_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(target), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(target), SMTO_NORMAL, pressLimitMs, &result))
+        return testing::AssertionFailure() << "the window did not handle the click, error " << GetLastError();
+    return testing::AssertionSuccess();
+}
+
 testing::AssertionResult ProgramSession::clickCloseBox()
 {
     // The close box is wherever the window says it is: the first point of

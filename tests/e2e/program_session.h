@@ -59,6 +59,11 @@ public:
     // reads further input itself).
     testing::AssertionResult press(Control button);
 
+    // A click on a button as a message loop hands it on, also one the
+    // window's input is closed to: the button's WM_COMMAND, returning once
+    // the window has handled it.
+    testing::AssertionResult deliverClick(Control button);
+
     // A real click on the title bar's close box.
     testing::AssertionResult clickCloseBox();
 
