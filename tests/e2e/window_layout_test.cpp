@@ -12,6 +12,7 @@
 #include "tests/e2e/log_lines.h"
 #include "tests/e2e/program_session.h"
 #include "tests/e2e/screenshot.h"
+#include "tests/support/rendered_control.h"
 
 namespace {
 
@@ -73,6 +74,22 @@ TEST(Window, OpensCentredOnTopWithEveryControlInPlace)
                                             FirstText{Control::homeLink, "http://example.com/"}}) {
         const std::string actual = program.text(control);
         EXPECT_EQ(actual, expected) << readable(actual);
+    }
+
+    // The labels' and the link's text colours, as the screen shows them.
+    struct TextColour {
+        Control control;
+        COLORREF colour;
+    };
+    const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
+    for (const auto& [control, colour] : {TextColour{Control::statusLabel, RGB(0, 0, 255)},
+                                          TextColour{Control::creditLabel, RGB(128, 128, 255)},
+                                          TextColour{Control::failedLabel, RGB(255, 128, 0)},
+                                          TextColour{Control::cleanedLabel, RGB(0, 96, 192)},
+                                          TextColour{Control::filesLabel, RGB(0, 128, 0)},
+                                          TextColour{Control::homeLink, RGB(128, 128, 255)}}) {
+        SCOPED_TRACE(readable(program.text(control)));
+        EXPECT_TRUE(drawnInColour(captureFromScreen(program.control(control)), buttonFace, colour));
     }
 
     // The log: a read-only, multi-line edit box that wraps long lines.

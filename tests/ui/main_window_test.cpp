@@ -14,7 +14,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/window_text.h"
 #include "tests/ui/recorded_opens.h"
-#include "tests/ui/rendered_control.h"
+#include "tests/support/rendered_control.h"
 #include "ui/main_window_win.h"
 
 namespace {
@@ -63,25 +63,6 @@ const ExpectedControl& expected(Control control)
     for (const ExpectedControl& row : expectedControls)
         if (row.control == control) return row;
     throw std::logic_error("no expected row for the control");
-}
-
-// The colour a stroke has where it covers a whole pixel: on the straight
-// line from the background to the text colour (smoothed edges lie on it
-// too), at least two thirds of the way.
-void expectTextColour(const RenderedControl& rendered, COLORREF background, COLORREF textColour)
-{
-    const COLORREF ink = rendered.strongestInk(background);
-    ASSERT_NE(ink, background) << "nothing was drawn";
-    const double span = colourDistance(textColour, background);
-    const double coverage = (static_cast<double>(GetRValue(ink) - GetRValue(background)) *
-                                 (GetRValue(textColour) - GetRValue(background)) +
-                             static_cast<double>(GetGValue(ink) - GetGValue(background)) *
-                                 (GetGValue(textColour) - GetGValue(background)) +
-                             static_cast<double>(GetBValue(ink) - GetBValue(background)) *
-                                 (GetBValue(textColour) - GetBValue(background))) /
-                            span;
-    EXPECT_GE(coverage, 0.66) << std::hex << "strongest ink 0x" << ink;
-    EXPECT_LE(coverage, 1.01) << std::hex << "strongest ink 0x" << ink;
 }
 
 class MainWindowTest : public testing::Test {
@@ -168,7 +149,7 @@ TEST_F(MainWindowTest, LabelsPaintTheirCaptionInTheirColourOnButtonFace)
         const RenderedControl rendered = renderControl(controlWindow(control));
         EXPECT_EQ(rendered.at(rendered.width - 1, 0), buttonFace);
         EXPECT_EQ(rendered.at(rendered.width - 1, rendered.height - 1), buttonFace);
-        expectTextColour(rendered, buttonFace, row.colour);
+        EXPECT_TRUE(drawnInColour(rendered, buttonFace, row.colour));
         // Left-aligned: the text starts at the left edge.
         EXPECT_TRUE(rendered.hasInkInColumns(buttonFace, 0, 3));
     }
@@ -223,7 +204,7 @@ TEST_F(MainWindowTest, LogIsBlueOnWhiteWhileReadOnly)
     const RenderedControl rendered = renderControl(box);
     // The box draws its one-pixel border inside its own client area.
     EXPECT_EQ(rendered.at(rendered.width - 3, rendered.height - 3), logBackground);
-    expectTextColour(rendered, logBackground, logText);
+    EXPECT_TRUE(drawnInColour(rendered, logBackground, logText));
     setCaption(logBox, "\r\n");
 }
 
@@ -291,7 +272,7 @@ class HomeLinkTest : public MainWindowTest {
 protected:
     static HWND link() { return controlWindow(homeLink); }
     static void moveTo(int x, int y) { SendMessageA(link(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
-    static void expectShown(COLORREF colour) { expectTextColour(renderControl(link()), buttonFace, colour); }
+    static void expectShown(COLORREF colour) { EXPECT_TRUE(drawnInColour(renderControl(link()), buttonFace, colour)); }
 
     // While the link holds the mouse, the system gives it every press and
     // release, wherever the pointer is; the points are the link's own.
