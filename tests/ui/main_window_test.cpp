@@ -5,16 +5,15 @@
 
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
+#include "tests/support/rendered_control.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/window_text.h"
 #include "tests/ui/recorded_opens.h"
-#include "tests/support/rendered_control.h"
 #include "ui/main_window_win.h"
 
 namespace {
@@ -30,7 +29,7 @@ constexpr char addressText[] = "http://example.com/";
 
 // Every control as the user must find it, written out here and not taken
 // from the table the window is built from, so that a wrong value there
-// shows. The colour is the text colour; the buttons keep the system's.
+// shows.
 struct ExpectedControl {
     Control control;
     const char* name;
@@ -39,31 +38,31 @@ struct ExpectedControl {
     int width;
     int height;
     const char* text;
-    COLORREF colour;
 };
-
-constexpr COLORREF systemColour = CLR_INVALID;
 
 constexpr ExpectedControl expectedControls[] = {
-    {statusLabel, "statusLabel", 8, 57, 448, 16, welcomeText, RGB(0, 0, 255)},
-    {creditLabel, "creditLabel", 180, 9, 136, 18, "作者：工具组 IM:00000", RGB(128, 128, 255)},
-    {failedLabel, "failedLabel", 319, 33, 140, 18, "病毒清除失败：0个", RGB(255, 128, 0)},
-    {cleanedLabel, "cleanedLabel", 172, 33, 135, 18, "病毒清除成功：0个", RGB(0, 96, 192)},
-    {filesLabel, "filesLabel", 10, 33, 158, 18, "扫描文件数：0个", RGB(0, 128, 0)},
-    {logBox, "logBox", 5, 78, 451, 216, "\r\n", logText},
-    {homeLink, "homeLink", 317, 10, 136, 16, addressText, linkNormal},
-    {stopButton, "stopButton", 83, 4, 80, 25, "停止", systemColour},
-    {scanButton, "scanButton", 3, 4, 80, 25, "扫描", systemColour},
+    {statusLabel, "statusLabel", 8, 57, 448, 16, welcomeText},
+    {creditLabel, "creditLabel", 180, 9, 136, 18, "作者：工具组 IM:00000"},
+    {failedLabel, "failedLabel", 319, 33, 140, 18, "病毒清除失败：0个"},
+    {cleanedLabel, "cleanedLabel", 172, 33, 135, 18, "病毒清除成功：0个"},
+    {filesLabel, "filesLabel", 10, 33, 158, 18, "扫描文件数：0个"},
+    {logBox, "logBox", 5, 78, 451, 216, "\r\n"},
+    {homeLink, "homeLink", 317, 10, 136, 16, addressText},
+    {stopButton, "stopButton", 83, 4, 80, 25, "停止"},
+    {scanButton, "scanButton", 3, 4, 80, 25, "扫描"},
 };
 
-constexpr Control labels[] = {statusLabel, creditLabel, failedLabel, cleanedLabel, filesLabel};
+struct LabelColour {
+    Control label;
+    const char* name;
+    COLORREF text;
+};
 
-const ExpectedControl& expected(Control control)
-{
-    for (const ExpectedControl& row : expectedControls)
-        if (row.control == control) return row;
-    throw std::logic_error("no expected row for the control");
-}
+constexpr LabelColour labelColours[] = {
+    {statusLabel, "statusLabel", RGB(0, 0, 255)},   {creditLabel, "creditLabel", RGB(128, 128, 255)},
+    {failedLabel, "failedLabel", RGB(255, 128, 0)}, {cleanedLabel, "cleanedLabel", RGB(0, 96, 192)},
+    {filesLabel, "filesLabel", RGB(0, 128, 0)},
+};
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -143,13 +142,12 @@ TEST_F(MainWindowTest, ControlFonts)
 
 TEST_F(MainWindowTest, LabelsPaintTheirCaptionInTheirColourOnButtonFace)
 {
-    for (const Control control : labels) {
-        const ExpectedControl& row = expected(control);
+    for (const LabelColour& row : labelColours) {
         SCOPED_TRACE(row.name);
-        const RenderedControl rendered = renderControl(controlWindow(control));
+        const RenderedControl rendered = renderControl(controlWindow(row.label));
         EXPECT_EQ(rendered.at(rendered.width - 1, 0), buttonFace);
         EXPECT_EQ(rendered.at(rendered.width - 1, rendered.height - 1), buttonFace);
-        EXPECT_TRUE(drawnInColour(rendered, buttonFace, row.colour));
+        EXPECT_TRUE(drawnInColour(rendered, buttonFace, row.text));
         // Left-aligned: the text starts at the left edge.
         EXPECT_TRUE(rendered.hasInkInColumns(buttonFace, 0, 3));
     }
