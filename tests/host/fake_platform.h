@@ -84,6 +84,9 @@ int pumpCount();
 // world in the middle of a scan.
 void atPump(std::function<bool()> when, std::function<void()> action);
 void atPumpNumber(int number, std::function<void()> action);
+// Runs `action` while the next message box is shown, as its own message
+// loop would deliver a click that was on its way.
+void whileBoxShown(std::function<void()> action);
 
 // What the user's clicks do: the handlers of the window's events.
 void clickStop();
