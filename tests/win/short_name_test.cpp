@@ -12,7 +12,8 @@
 #include "platform/window_ops_win.h"
 #include "scan/infection_removal.h"
 #include "scan/scan_procedure.h"
-#include "tests/win/test_folder.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/window_text.h"
 #include "tests/win/test_window.h"
 
 namespace {
