@@ -62,7 +62,7 @@ protected:
 
     static bool screenShowsItsCaption(Control label)
     {
-        return captureFromScreen(controlWindow(label)).pixels == renderControl(controlWindow(label)).pixels;
+        return captureFromWindow(controlWindow(label)).pixels == renderControl(controlWindow(label)).pixels;
     }
 
     static inline HWND window = nullptr;
