@@ -87,7 +87,7 @@ void showPendingOutput()
 {
     writeHeldLogText();
     for (std::size_t control = 0; control < controlCount; ++control) {
-        if (!repaintDue[control]) continue;
+        if (!repaintDue[control] || controlWindows[control] == nullptr) continue;
         repaintDue[control] = false;
         // A label fills its own background when it paints.
         InvalidateRect(controlWindows[control], nullptr, FALSE);
