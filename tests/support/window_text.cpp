@@ -12,11 +12,18 @@ std::string windowText(HWND window)
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, answerLimitMs, &length))
         return "(no answer)";
-    std::string text(length + 1, '\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
-                             answerLimitMs, &copied))
-        return "(no answer)";
-    text.resize(copied);
-    return text;
+    // The text may grow between the two questions (a running scan rewrites
+    // its captions): room to spare, and a text that filled it is asked for
+    // again with more.
+    for (std::size_t room = length + 64;; room *= 2) {
+        std::string text(room, '\0');
+        DWORD_PTR copied = 0;
+        if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                                 SMTO_NORMAL, answerLimitMs, &copied))
+            return "(no answer)";
+        if (copied + 1 < room) {
+            text.resize(copied);
+            return text;
+        }
+    }
 }
