@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/com_apartment_win.h"
+
 namespace {
 
 // Filled by the window's builder; every control lives until the process ends.
@@ -118,5 +120,6 @@ void exitProgram(std::uint32_t exitCode)
     // Whatever runs while the windows are destroyed finds no control left.
     controlWindows.fill(nullptr);
     if (main != nullptr) DestroyWindow(main);
+    releaseComApartment();
     ExitProcess(exitCode);
 }

@@ -7,12 +7,26 @@
 #include "scan/scan_procedure.h"
 #include "scan/scan_texts.h"
 
+namespace {
+
+// The system matches an exact name against a file's short 8.3 name as well
+// as its long one, so a file such as my_start.lsp whose short name is
+// ACAD.LSP comes back from the acad.lsp search. Only a file whose own name
+// is the searched one is an infection.
+bool isNamedFile(const std::string& foundName, const char* searchedName)
+{
+    return compareText(foundName, searchedName, false) == 0;
+}
+
+} // namespace
+
 bool runInfectionChecks(const std::string& directory, FindState& search)
 {
     for (std::size_t check = 0; check < infectionNameList.size(); ++check) {
         for (std::string name = findFile(concatText({directory, infectionNameList[check]}),
                                          nonDirectories, search);
              !name.empty(); name = findFile("", nonDirectories, search)) {
+            if (!isNamedFile(name, infectionNameList[check])) continue;
             appendText(logBox, lineBreak);
             if (pollStop()) return false;
             removeInfection(directory, name);

@@ -54,7 +54,13 @@ void runScan()
     scanState.failedCount = 0;
     scanState.filesScanned = 0;
 
-    if (runPhases(queue, search)) writeCompletionReport();
+    if (runPhases(queue, search)) {
+        // The walk is over, so there is nothing left to stop: a Stop press
+        // that the warning box's own message loop delivers must leave the
+        // summary alone.
+        scanState.stopFlag = 1;
+        writeCompletionReport();
+    }
 
     closeSearch(search);
     queue.clear();

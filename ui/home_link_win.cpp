@@ -5,6 +5,8 @@
 #include <type_traits>
 
 #include "ui/address_opener_win.h"
+#include "ui/settings.h"
+#include "ui/window_class_win.h"
 
 namespace {
 
@@ -14,7 +16,8 @@ constexpr char linkClassName[] = "CadCleanLink";
 constexpr int normalColourSlot = 0;
 constexpr int hoverSlot = sizeof(LONG_PTR);
 constexpr int visitedSlot = 2 * sizeof(LONG_PTR);
-constexpr int slotCount = 3;
+constexpr int pressedSlot = 3 * sizeof(LONG_PTR);
+constexpr int slotCount = 4;
 
 // The normal colour doubles as the visited one.
 constexpr COLORREF hoverColour = RGB(linkHoverColour.red, linkHoverColour.green, linkHoverColour.blue);
@@ -57,13 +60,20 @@ void paintLink(HWND link, HDC dc)
     SelectObject(dc, previousFont);
 }
 
+POINT pointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+
+bool isOverLink(HWND link, POINT pointer)
+{
+    RECT client{};
+    GetClientRect(link, &client);
+    return PtInRect(&client, pointer) != FALSE;
+}
+
 // The pointer is followed by holding the mouse while it is over the link:
 // the first move over it captures, the first move off it lets go.
 void trackPointer(HWND link, POINT pointer)
 {
-    RECT client{};
-    GetClientRect(link, &client);
-    const bool over = PtInRect(&client, pointer) != FALSE;
+    const bool over = isOverLink(link, pointer);
     if (over && !slotSet(link, hoverSlot)) {
         SetCapture(link);
         setSlot(link, hoverSlot, true);
@@ -72,11 +82,46 @@ void trackPointer(HWND link, POINT pointer)
     }
 }
 
-void openLinkAddress(HWND link)
+// Holding the mouse, the link is sent the presses and releases made
+// anywhere, also on Stop while the pointer has just left the link. One that
+// is not over the link goes on to the control of the window under it,
+// through the queue so that the window's own input handling sees it too;
+// outside the window it goes nowhere.
+void passOn(HWND link, UINT message, WPARAM keys, POINT pointer)
 {
-    std::string address(static_cast<std::size_t>(GetWindowTextLengthA(link)) + 1, '\0');
-    address.resize(static_cast<std::size_t>(GetWindowTextA(link, address.data(), static_cast<int>(address.size()))));
-    if (openAddress(address)) setSlot(link, visitedSlot, true);
+    const HWND parent = GetParent(link);
+    MapWindowPoints(link, parent, &pointer, 1);
+    const HWND target = ChildWindowFromPointEx(parent, pointer, CWP_SKIPINVISIBLE);
+    if (target == nullptr || target == link) return;
+    MapWindowPoints(parent, target, &pointer, 1);
+    PostMessageA(target, message, keys, MAKELPARAM(pointer.x, pointer.y));
+}
+
+// The address opens as a button clicks: for a press and a release both on
+// the link while it holds the mouse.
+void onPress(HWND link, WPARAM keys, POINT pointer)
+{
+    if (!isOverLink(link, pointer)) {
+        ReleaseCapture();
+        passOn(link, WM_LBUTTONDOWN, keys, pointer);
+        return;
+    }
+    trackPointer(link, pointer);
+    setSlot(link, pressedSlot, true);
+}
+
+void onRelease(HWND link, WPARAM keys, POINT pointer)
+{
+    const bool pressedHere = slotSet(link, pressedSlot);
+    setSlot(link, pressedSlot, false);
+    if (!isOverLink(link, pointer)) {
+        // A release follows its press; one of our own presses ends here.
+        if (!pressedHere) passOn(link, WM_LBUTTONUP, keys, pointer);
+        return;
+    }
+    // The shown text is anybody's to change with WM_SETTEXT; what opens is
+    // only ever our own address.
+    if (pressedHere && GetCapture() == link && openAddress(homeAddress)) setSlot(link, visitedSlot, true);
 }
 
 LRESULT CALLBACK linkProcedure(HWND link, UINT message, WPARAM wParam, LPARAM lParam)
@@ -102,15 +147,20 @@ LRESULT CALLBACK linkProcedure(HWND link, UINT message, WPARAM wParam, LPARAM lP
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(linkFont());
     case WM_MOUSEMOVE:
-        trackPointer(link, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        trackPointer(link, pointOf(lParam));
         return 0;
     case WM_CAPTURECHANGED:
         // Whoever took the mouse, be it our own move off the link or a
-        // window that opened meanwhile, the pointer is no longer followed.
+        // window that opened meanwhile, the pointer is no longer followed
+        // and a press on the link can no longer become a click.
         setSlot(link, hoverSlot, false);
+        setSlot(link, pressedSlot, false);
         return 0;
     case WM_LBUTTONDOWN:
-        openLinkAddress(link);
+        onPress(link, wParam, pointOf(lParam));
+        return 0;
+    case WM_LBUTTONUP:
+        onRelease(link, wParam, pointOf(lParam));
         return 0;
     default:
         break;
@@ -118,28 +168,13 @@ LRESULT CALLBACK linkProcedure(HWND link, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(link, message, wParam, lParam);
 }
 
-bool registerLinkClass(HINSTANCE instance)
-{
-    WNDCLASSEXA existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(instance, linkClassName, &existing)) return true;
-
-    WNDCLASSEXA linkClass{};
-    linkClass.cbSize = sizeof linkClass;
-    linkClass.lpfnWndProc = linkProcedure;
-    linkClass.cbWndExtra = slotCount * sizeof(LONG_PTR);
-    linkClass.hInstance = instance;
-    linkClass.hCursor = LoadCursorA(nullptr, IDC_HAND);
-    linkClass.lpszClassName = linkClassName;
-    return RegisterClassExA(&linkClass) != 0;
-}
-
 } // namespace
 
 HWND createHomeLink(HWND parent, int id, const ControlLayout& layout)
 {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
-    if (!registerLinkClass(instance) || linkFont() == nullptr) return nullptr;
+    if (!registerWindowClass(instance, {linkClassName, linkProcedure, slotCount, IDC_HAND}) || linkFont() == nullptr)
+        return nullptr;
     const COLORREF colour = RGB(layout.textColour.red, layout.textColour.green, layout.textColour.blue);
     return CreateWindowExA(0, linkClassName, layout.initialText, WS_CHILD | WS_VISIBLE, layout.left, layout.top,
                            layout.width, layout.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

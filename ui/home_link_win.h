@@ -1,7 +1,7 @@
 #pragma once
 // The link to the home page: shows its address underlined, turns to the
-// hover colour while the pointer is over it, and opens the address the
-// moment the left button goes down on it.
+// hover colour while the pointer is over it, and opens the address when the
+// left button is pressed and released on it.
 
 #include <windows.h>
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ui/window_class_win.h"
+
 namespace {
 
 constexpr char labelClassName[] = "CadCleanLabel";
@@ -60,28 +62,12 @@ LRESULT CALLBACK labelProcedure(HWND label, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcA(label, message, wParam, lParam);
 }
 
-bool registerLabelClass(HINSTANCE instance)
-{
-    WNDCLASSEXA existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(instance, labelClassName, &existing)) return true;
-
-    WNDCLASSEXA labelClass{};
-    labelClass.cbSize = sizeof labelClass;
-    labelClass.lpfnWndProc = labelProcedure;
-    labelClass.cbWndExtra = sizeof(LONG_PTR);
-    labelClass.hInstance = instance;
-    labelClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    labelClass.lpszClassName = labelClassName;
-    return RegisterClassExA(&labelClass) != 0;
-}
-
 } // namespace
 
 HWND createLabel(HWND parent, int id, const ControlLayout& layout)
 {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
-    if (!registerLabelClass(instance)) return nullptr;
+    if (!registerWindowClass(instance, {labelClassName, labelProcedure, 1})) return nullptr;
     const COLORREF colour = RGB(layout.textColour.red, layout.textColour.green, layout.textColour.blue);
     return CreateWindowExA(0, labelClassName, layout.initialText, WS_CHILD | WS_VISIBLE, layout.left, layout.top,
                            layout.width, layout.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

@@ -5,6 +5,7 @@
 #include "ui/label_control_win.h"
 #include "ui/main_window_layout.h"
 #include "ui/resources/resource_ids.h"
+#include "ui/window_class_win.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ constexpr int handlersSlot = 0;
 constexpr int savedFocusSlot = sizeof(LONG_PTR);
 constexpr int slotCount = 2;
 
-constexpr DWORD mainWindowStyle = WS_DLGFRAME | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// WS_CLIPCHILDREN: a repaint of the window must not paint over the labels,
+// which draw themselves.
+constexpr DWORD mainWindowStyle = WS_DLGFRAME | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD pushButtonStyle =
     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
 constexpr DWORD logBoxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_LEFT |
@@ -103,31 +106,10 @@ LRESULT CALLBACK mainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The image of the size the system uses for it; the class keeps it for the
-// life of the process.
-HICON programIcon(HINSTANCE instance, int widthMetric, int heightMetric)
-{
-    return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(programIconId), IMAGE_ICON,
-                                         GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), 0));
-}
-
 bool registerMainWindowClass(HINSTANCE instance)
 {
-    WNDCLASSEXA existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(instance, mainWindowClassName, &existing)) return true;
-
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = mainWindowProcedure;
-    windowClass.cbWndExtra = slotCount * sizeof(LONG_PTR);
-    windowClass.hInstance = instance;
-    windowClass.hIcon = programIcon(instance, SM_CXICON, SM_CYICON);
-    windowClass.hIconSm = programIcon(instance, SM_CXSMICON, SM_CYSMICON);
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = mainWindowClassName;
-    return RegisterClassExA(&windowClass) != 0;
+    return registerWindowClass(instance, {mainWindowClassName, mainWindowProcedure, slotCount, IDC_ARROW,
+                                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), programIconId});
 }
 
 HWND createSystemControl(HWND parent, const char* className, DWORD style, const ControlLayout& layout)

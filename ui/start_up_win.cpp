@@ -1,5 +1,6 @@
 #include "ui/start_up_win.h"
 
+#include "platform/com_apartment_win.h"
 #include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
 
@@ -32,6 +33,8 @@ int runEventLoop()
 int runProgram(HINSTANCE instance, const MainWindowHandlers& handlers)
 {
     silenceDriveErrors();
+    // The home link opens its address through the shell, which wants COM.
+    startComApartment();
     const HWND window = buildMainWindow(instance);
     if (window == nullptr) {
         messageBox(windowFailureText, errorIconFlag);

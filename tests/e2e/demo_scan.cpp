@@ -15,7 +15,7 @@
 #include "tests/e2e/log_lines.h"
 #include "tests/e2e/program_session.h"
 #include "tests/e2e/screenshot.h"
-#include "tests/e2e/user_input.h"
+#include "tests/support/user_input.h"
 
 namespace {
 

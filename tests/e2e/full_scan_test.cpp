@@ -12,7 +12,7 @@
 #include "tests/e2e/log_lines.h"
 #include "tests/e2e/program_session.h"
 #include "tests/e2e/screenshot.h"
-#include "tests/e2e/user_input.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ protected:
         EXPECT_EQ(std::string(caption), "信息：") << readable(caption);
         bool warningShown = false;
         for (HWND label : childWindowsOfClass(box, "Static"))
-            warningShown = warningShown || program.text(label) == failureWarning;
+            warningShown = warningShown || windowText(label) == failureWarning;
         EXPECT_TRUE(warningShown);
         std::vector<HWND> buttons;
         for (HWND button : childWindowsOfClass(box, "Button"))
@@ -151,9 +151,13 @@ protected:
         EXPECT_EQ(GetDlgCtrlID(buttons.front()), IDOK);
 
         // While the box is open the window takes no input, and the warning
-        // is not yet in the log.
+        // is not yet in the log. A Stop press that the box's own loop hands
+        // on comes after the walk has completed and changes nothing.
         EXPECT_FALSE(IsWindowEnabled(program.mainWindow()));
+        const std::string status = program.text(Control::statusLabel);
+        ASSERT_TRUE(program.deliverClick(Control::stopButton));
         EXPECT_TRUE(logMatches(program.text(Control::logBox), logBeforeWarning));
+        EXPECT_EQ(program.text(Control::statusLabel), status) << readable(program.text(Control::statusLabel));
         if (screenshot) {
             EXPECT_TRUE(saveScreenshot(screenshot)) << screenshot;
         }
@@ -177,8 +181,8 @@ TEST_F(FullScan, RemovesEveryInfectionOnEveryDriveThenASecondScanStartsAfresh)
 {
     const int filesBefore = countFiles(scannedRoots);
     ChildProcess autoCad, virus;
-    ASSERT_TRUE(ChildProcess::start("acad.exe", autoCad));
-    ASSERT_TRUE(ChildProcess::start("dwgrun.exe", virus));
+    ASSERT_TRUE(startFromDriveQ("acad.exe", autoCad));
+    ASSERT_TRUE(startFromDriveQ("dwgrun.exe", virus));
     ASSERT_TRUE(program.start());
 
     // First scan: both processes ended, every infection file but the

@@ -11,7 +11,7 @@
 #include "tests/e2e/fixture_drives.h"
 #include "tests/e2e/log_lines.h"
 #include "tests/e2e/program_session.h"
-#include "tests/e2e/user_input.h"
+#include "tests/support/user_input.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 #include "tests/e2e/program_session.h"
 
-#include <utility>
-
-#include "tests/e2e/user_input.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -68,16 +66,6 @@ std::vector<HWND> directChildren(HWND parent)
 
 } // namespace
 
-bool waitUntil(const std::function<bool()>& condition, DWORD limitMs)
-{
-    const ULONGLONG deadline = GetTickCount64() + limitMs;
-    for (;;) {
-        if (condition()) return true;
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(50);
-    }
-}
-
 std::string className(HWND window)
 {
     char name[64] = {};
@@ -93,81 +81,17 @@ std::vector<HWND> childWindowsOfClass(HWND parent, const std::string& wanted)
     return found;
 }
 
-ChildProcess::ChildProcess(const PROCESS_INFORMATION& started)
-    : handle_(started.hProcess), id_(started.dwProcessId)
+testing::AssertionResult startFromDriveQ(const std::string& fileName, ChildProcess& started)
 {
-    CloseHandle(started.hThread);
-}
-
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), id_(std::exchange(other.id_, 0))
-{
-}
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
-{
-    if (this != &other) {
-        end();
-        handle_ = std::exchange(other.handle_, nullptr);
-        id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-}
-
-ChildProcess::~ChildProcess()
-{
-    end();
-}
-
-void ChildProcess::end()
-{
-    if (!handle_) return;
-    if (running()) {
-        TerminateProcess(handle_, 1);
-        WaitForSingleObject(handle_, 5000);
-    }
-    CloseHandle(handle_);
-    handle_ = nullptr;
-}
-
-testing::AssertionResult ChildProcess::start(const std::string& fileName, ChildProcess& started)
-{
-    std::string commandLine = "q:\\" + fileName;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, "q:\\", &startup,
-                        &info))
-        return testing::AssertionFailure() << "could not start " << commandLine << ", error " << GetLastError();
-    started = ChildProcess(info);
+    started = ChildProcess("q:\\" + fileName, "", "q:\\");
+    if (!started.started())
+        return testing::AssertionFailure() << "could not start q:\\" << fileName << ", error " << started.startError();
     return testing::AssertionSuccess();
-}
-
-bool ChildProcess::running() const
-{
-    return handle_ && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT;
-}
-
-bool ChildProcess::waitForExit(DWORD limitMs) const
-{
-    return handle_ && WaitForSingleObject(handle_, limitMs) == WAIT_OBJECT_0;
-}
-
-bool ChildProcess::waitForInputIdle(DWORD limitMs) const
-{
-    return handle_ && WaitForInputIdle(handle_, limitMs) == 0;
-}
-
-DWORD ChildProcess::exitCode() const
-{
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(handle_, &code);
-    return code;
 }
 
 testing::AssertionResult ProgramSession::start()
 {
-    if (auto started = ChildProcess::start("cadclean.exe", process_); !started) return started;
+    if (auto started = startFromDriveQ("cadclean.exe", process_); !started) return started;
     const bool shown = waitUntil(
         [&] {
             mainWindow_ = findTopLevel(process_.id(), windowCaption, "");
@@ -209,21 +133,7 @@ HWND ProgramSession::control(Control which) const
 
 std::string ProgramSession::text(Control which) const
 {
-    return text(control(which));
-}
-
-std::string ProgramSession::text(HWND window) const
-{
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, sendLimitMs, &length))
-        return "(no answer)";
-    std::string content(length + 1, '\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, content.size(), reinterpret_cast<LPARAM>(content.data()),
-                             SMTO_NORMAL, sendLimitMs, &copied))
-        return "(no answer)";
-    content.resize(copied);
-    return content;
+    return windowText(control(which));
 }
 
 HWND ProgramSession::focusedWindow() const
@@ -262,6 +172,16 @@ testing::AssertionResult ProgramSession::press(Control button)
                << "the button did not take the click: the focus is on a window of class \""
                << (focus ? className(focus) : "(none)") << "\", button state " << state;
     }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ProgramSession::deliverClick(Control button)
+{
+    const HWND target = control(button);
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(mainWindow_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(target), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(target), SMTO_NORMAL, pressLimitMs, &result))
+        return testing::AssertionFailure() << "the window did not handle the click, error " << GetLastError();
     return testing::AssertionSuccess();
 }
 

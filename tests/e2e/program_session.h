@@ -7,40 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
-// Polls the condition until it holds or the time is up. The limit only
-// keeps a broken program from hanging the suite; nothing is measured.
-bool waitUntil(const std::function<bool()>& condition, DWORD limitMs);
+#include "tests/support/child_process.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/window_text.h"
 
-// A child process, ended when the value goes away if it still runs.
-class ChildProcess {
-public:
-    ChildProcess() = default;
-    explicit ChildProcess(const PROCESS_INFORMATION& started);
-    ChildProcess(ChildProcess&& other) noexcept;
-    ChildProcess& operator=(ChildProcess&& other) noexcept;
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-    ~ChildProcess();
-
-    // Starts a program of the q: drive by its file name.
-    static testing::AssertionResult start(const std::string& fileName, ChildProcess& started);
-
-    bool running() const;
-    bool waitForExit(DWORD limitMs) const;
-    // Until the process waits for input with none pending: start-up done.
-    bool waitForInputIdle(DWORD limitMs) const;
-    DWORD exitCode() const;
-    DWORD id() const { return id_; }
-
-private:
-    void end();
-    HANDLE handle_ = nullptr;
-    DWORD id_ = 0;
-};
+// Starts a program of the q: drive by its file name, in q:.
+testing::AssertionResult startFromDriveQ(const std::string& fileName, ChildProcess& started);
 
 // The controls of the main window, found by their places.
 enum class Control { scanButton, stopButton, filesLabel, cleanedLabel, failedLabel, statusLabel,
@@ -78,12 +53,16 @@ public:
 
     // The control's text, through WM_GETTEXT as any program reads it.
     std::string text(Control which) const;
-    std::string text(HWND window) const;
 
     // A real click on a button, returning once the button has handled it
     // (its click handler has run to its end, or has begun a scan that
     // reads further input itself).
     testing::AssertionResult press(Control button);
+
+    // A click on a button as a message loop hands it on, also one the
+    // window's input is closed to: the button's WM_COMMAND, returning once
+    // the window has handled it.
+    testing::AssertionResult deliverClick(Control button);
 
     // A real click on the title bar's close box.
     testing::AssertionResult clickCloseBox();

@@ -12,6 +12,7 @@
 #include "tests/e2e/log_lines.h"
 #include "tests/e2e/program_session.h"
 #include "tests/e2e/screenshot.h"
+#include "tests/support/rendered_control.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ TEST(Window, OpensCentredOnTopWithEveryControlInPlace)
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_TRUE(style & WS_CLIPCHILDREN);
     EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
     for (const ControlPlace& place : controlPlaces) {
@@ -66,14 +68,29 @@ TEST(Window, OpensCentredOnTopWithEveryControlInPlace)
                                             FirstText{Control::filesLabel, "扫描文件数：0个"},
                                             FirstText{Control::cleanedLabel, "病毒清除成功：0个"},
                                             FirstText{Control::failedLabel, "病毒清除失败：0个"},
-                                            FirstText{Control::logBox, "\r\n"}}) {
+                                            FirstText{Control::logBox, "\r\n"},
+                                            FirstText{Control::statusLabel, "感谢您的使用！最后更新：2026年12月17日"},
+                                            FirstText{Control::creditLabel, "作者：工具组 IM:00000"},
+                                            FirstText{Control::homeLink, "http://example.com/"}}) {
         const std::string actual = program.text(control);
         EXPECT_EQ(actual, expected) << readable(actual);
     }
-    // Their wording is the program's own choice; they only must not be
-    // blank.
-    EXPECT_FALSE(program.text(Control::statusLabel).empty());
-    EXPECT_FALSE(program.text(Control::creditLabel).empty());
+
+    // The labels' and the link's text colours, as the screen shows them.
+    struct TextColour {
+        Control control;
+        COLORREF colour;
+    };
+    const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
+    for (const auto& [control, colour] : {TextColour{Control::statusLabel, RGB(0, 0, 255)},
+                                          TextColour{Control::creditLabel, RGB(128, 128, 255)},
+                                          TextColour{Control::failedLabel, RGB(255, 128, 0)},
+                                          TextColour{Control::cleanedLabel, RGB(0, 96, 192)},
+                                          TextColour{Control::filesLabel, RGB(0, 128, 0)},
+                                          TextColour{Control::homeLink, RGB(128, 128, 255)}}) {
+        SCOPED_TRACE(readable(program.text(control)));
+        EXPECT_TRUE(drawnInColour(captureFromScreen(program.control(control)), buttonFace, colour));
+    }
 
     // The log: a read-only, multi-line edit box that wraps long lines.
     const HWND log = program.control(Control::logBox);

@@ -1,7 +1,7 @@
 // The system search and deletion over drives held in memory. Like the
 // real search, an exact name matches with letter case ignored, "*.*"
 // matches everything, and every directory but a drive root lists "." and
-// ".." first.
+// ".." first; an exact name also matches an entry's short 8.3 alias.
 
 #include <algorithm>
 #include <map>
@@ -74,7 +74,7 @@ Entry& makeParents(const std::vector<std::string>& parts)
     for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
         Entry* child = childNamed(*entry, parts[i]);
         if (!child) {
-            entry->children.push_back(Entry{parts[i], directory, true, {}});
+            entry->children.push_back(Entry{parts[i], directory, true, {}, {}});
             child = &entry->children.back();
         }
         entry = child;
@@ -86,19 +86,26 @@ Entry& makeParents(const std::vector<std::string>& parts)
 
 void addDrive(char letter)
 {
-    fileSystem().drives.try_emplace(static_cast<char>(std::tolower(letter)), Entry{"", directory, false, {}});
+    fileSystem().drives.try_emplace(static_cast<char>(std::tolower(letter)), Entry{"", directory, false, {}, {}});
 }
 
 void addDirectory(const std::string& path, std::uint32_t attributes)
 {
     const auto parts = splitPath(path);
-    makeParents(parts).children.push_back(Entry{parts.back(), attributes | directory, true, {}});
+    makeParents(parts).children.push_back(Entry{parts.back(), attributes | directory, true, {}, {}});
 }
 
 void addFile(const std::string& path, std::uint32_t attributes, bool deletable)
 {
     const auto parts = splitPath(path);
-    makeParents(parts).children.push_back(Entry{parts.back(), attributes, deletable, {}});
+    makeParents(parts).children.push_back(Entry{parts.back(), attributes, deletable, {}, {}});
+}
+
+void setShortName(const std::string& path, const std::string& shortName)
+{
+    Entry* entry = find(splitPath(path));
+    if (!entry) throw std::logic_error("no entry at " + path);
+    entry->shortName = shortName;
 }
 
 bool exists(const std::string& path)
@@ -138,7 +145,8 @@ SearchHandle openSystemSearch(const std::string& pattern, DirectoryEntry& first)
         entries.push_back({"..", fake::directory});
     }
     for (const fake::Entry& child : folder->children)
-        if (everything || fake::upper(child.name) == fake::upper(mask))
+        if (everything || fake::upper(child.name) == fake::upper(mask) ||
+            (!child.shortName.empty() && fake::upper(child.shortName) == fake::upper(mask)))
             entries.push_back({child.name, child.attributes});
     if (entries.empty()) return nullptr;
 

@@ -27,6 +27,7 @@ struct Entry {
     std::uint32_t attributes = archive;
     bool deletable = true;
     std::vector<Entry> children;  // in listing order; directories only
+    std::string shortName;        // the 8.3 alias, when the system gave one
 };
 
 // ---- file system ---------------------------------------------------------
@@ -35,6 +36,9 @@ struct Entry {
 void addDrive(char letter);
 void addDirectory(const std::string& path, std::uint32_t attributes = directory);
 void addFile(const std::string& path, std::uint32_t attributes = archive, bool deletable = true);
+// Gives an existing entry an 8.3 alias; an exact-name search matches it
+// as well as the long name, as the system's does.
+void setShortName(const std::string& path, const std::string& shortName);
 bool exists(const std::string& path);
 
 // Every pattern given to the system search, in order.
@@ -80,6 +84,9 @@ int pumpCount();
 // world in the middle of a scan.
 void atPump(std::function<bool()> when, std::function<void()> action);
 void atPumpNumber(int number, std::function<void()> action);
+// Runs `action` while the next message box is shown, as its own message
+// loop would deliver a click that was on its way.
+void whileBoxShown(std::function<void()> action);
 
 // What the user's clicks do: the handlers of the window's events.
 void clickStop();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 #include "tests/host/fake_state.h"
 #include "ui/window_events.h"
@@ -23,6 +24,7 @@ struct Window {
     std::array<std::vector<std::string>, controlCount> painted;
     std::vector<MessageBoxCall> boxes;
     std::vector<PendingEvent> pending;
+    std::function<void()> inNextBox;
     int pumps = 0;
 };
 
@@ -49,6 +51,11 @@ void atPump(std::function<bool()> when, std::function<void()> action)
 void atPumpNumber(int number, std::function<void()> action)
 {
     atPump([number] { return window().pumps == number; }, std::move(action));
+}
+
+void whileBoxShown(std::function<void()> action)
+{
+    window().inNextBox = std::move(action);
 }
 
 void clickStop() { onStopClicked(); }
@@ -105,6 +112,7 @@ void pumpEvents()
 int messageBox(const std::string& text, std::uint32_t flags, const std::optional<std::string>& caption)
 {
     window().boxes.push_back({text, flags, caption, window().log});
+    if (const auto action = std::exchange(window().inNextBox, nullptr)) action();
     return 0;
 }
 

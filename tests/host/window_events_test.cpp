@@ -89,4 +89,23 @@ TEST_F(WindowEvents, TheEngineSurvivesAScanStartedFromItsOwnEventPump)
     expectIdleAndClosed();
 }
 
+TEST_F(WindowEvents, OnceTheWalkHasCompletedStopAndScanChangeNothing)
+{
+    // A removal that fails brings up the warning box, whose own message
+    // loop delivers the presses that were on their way.
+    fake::addFile("c:\\locked\\acad.lsp", fake::archive, false);
+    fake::whileBoxShown([] {
+        fake::clickStop();
+        fake::clickScan();
+    });
+    fake::clickScan();
+
+    ASSERT_EQ(fake::messageBoxes().size(), 1u);
+    EXPECT_EQ(fake::logText(), fake::messageBoxes()[0].logWhenShown + "\r\n" + failureWarning);
+    const std::string& status = fake::caption(statusLabel);
+    EXPECT_TRUE(status.starts_with("全部文件扫描完毕！") && contains(fake::logText(), status)) << status;
+    EXPECT_EQ(countOf(fake::logText(), "您手动终止了查杀"), 0);
+    expectIdleAndClosed();
+}
+
 } // namespace

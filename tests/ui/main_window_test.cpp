@@ -6,44 +6,63 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
-#include "tests/ui/rendered_control.h"
-#include "ui/main_window_layout.h"
+#include "tests/support/rendered_control.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/window_text.h"
+#include "tests/ui/recorded_opens.h"
 #include "ui/main_window_win.h"
 
 namespace {
 
-COLORREF toColorRef(TextColour colour) { return RGB(colour.red, colour.green, colour.blue); }
-
 const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
 
-std::string windowText(HWND window)
-{
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
+constexpr COLORREF logText = RGB(0, 0, 255);
+constexpr COLORREF logBackground = RGB(255, 255, 255);
+constexpr COLORREF linkNormal = RGB(128, 128, 255);
+constexpr COLORREF linkHover = RGB(255, 128, 0);
+constexpr char welcomeText[] = "感谢您的使用！最后更新：2026年12月17日";
+constexpr char addressText[] = "http://example.com/";
 
-// The colour a stroke has where it covers a whole pixel: on the straight
-// line from the background to the text colour (smoothed edges lie on it
-// too), at least two thirds of the way.
-void expectTextColour(const RenderedControl& rendered, COLORREF background, COLORREF textColour)
-{
-    const COLORREF ink = rendered.strongestInk(background);
-    ASSERT_NE(ink, background) << "nothing was drawn";
-    const double span = colourDistance(textColour, background);
-    const double coverage = (static_cast<double>(GetRValue(ink) - GetRValue(background)) *
-                                 (GetRValue(textColour) - GetRValue(background)) +
-                             static_cast<double>(GetGValue(ink) - GetGValue(background)) *
-                                 (GetGValue(textColour) - GetGValue(background)) +
-                             static_cast<double>(GetBValue(ink) - GetBValue(background)) *
-                                 (GetBValue(textColour) - GetBValue(background))) /
-                            span;
-    EXPECT_GE(coverage, 0.66) << std::hex << "strongest ink 0x" << ink;
-    EXPECT_LE(coverage, 1.01) << std::hex << "strongest ink 0x" << ink;
-}
+// Every control as the user must find it, written out here and not taken
+// from the table the window is built from, so that a wrong value there
+// shows.
+struct ExpectedControl {
+    Control control;
+    const char* name;
+    int left;
+    int top;
+    int width;
+    int height;
+    const char* text;
+};
+
+constexpr ExpectedControl expectedControls[] = {
+    {statusLabel, "statusLabel", 8, 57, 448, 16, welcomeText},
+    {creditLabel, "creditLabel", 180, 9, 136, 18, "作者：工具组 IM:00000"},
+    {failedLabel, "failedLabel", 319, 33, 140, 18, "病毒清除失败：0个"},
+    {cleanedLabel, "cleanedLabel", 172, 33, 135, 18, "病毒清除成功：0个"},
+    {filesLabel, "filesLabel", 10, 33, 158, 18, "扫描文件数：0个"},
+    {logBox, "logBox", 5, 78, 451, 216, "\r\n"},
+    {homeLink, "homeLink", 317, 10, 136, 16, addressText},
+    {stopButton, "stopButton", 83, 4, 80, 25, "停止"},
+    {scanButton, "scanButton", 3, 4, 80, 25, "扫描"},
+};
+
+struct LabelColour {
+    Control label;
+    const char* name;
+    COLORREF text;
+};
+
+constexpr LabelColour labelColours[] = {
+    {statusLabel, "statusLabel", RGB(0, 0, 255)},   {creditLabel, "creditLabel", RGB(128, 128, 255)},
+    {failedLabel, "failedLabel", RGB(255, 128, 0)}, {cleanedLabel, "cleanedLabel", RGB(0, 96, 192)},
+    {filesLabel, "filesLabel", RGB(0, 128, 0)},
+};
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -61,6 +80,7 @@ TEST_F(MainWindowTest, FixedFrameCentredOnTopWithTaskbarButton)
     const auto extendedStyle = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE));
     EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
     EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0u);
+    EXPECT_TRUE(style & WS_CLIPCHILDREN) << "a repaint of the window would paint over the labels";
     EXPECT_TRUE(style & WS_VISIBLE);
     EXPECT_TRUE(extendedStyle & WS_EX_TOPMOST);
     EXPECT_TRUE(extendedStyle & WS_EX_APPWINDOW);
@@ -77,22 +97,24 @@ TEST_F(MainWindowTest, FixedFrameCentredOnTopWithTaskbarButton)
     EXPECT_NE(GetClassLongPtrA(window, GCLP_HICONSM), 0);
 }
 
-TEST_F(MainWindowTest, EveryControlIsBoundAndLaidOutWhereItsTableRowSays)
+TEST_F(MainWindowTest, EveryControlIsBoundWithItsPlaceSizeAndFirstText)
 {
     EXPECT_EQ(controlWindow(mainWindow), window);
-    for (const ControlLayout& layout : controlLayouts) {
-        SCOPED_TRACE(testing::Message() << "control " << layout.control);
-        const HWND control = controlWindow(layout.control);
+    for (const ExpectedControl& row : expectedControls) {
+        SCOPED_TRACE(row.name);
+        const HWND control = controlWindow(row.control);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(GetParent(control), window);
         EXPECT_TRUE(IsWindowVisible(control));
+        EXPECT_TRUE(IsWindowEnabled(control));
         RECT place{};
         GetWindowRect(control, &place);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
-        EXPECT_EQ(place.left, layout.left);
-        EXPECT_EQ(place.top, layout.top);
-        EXPECT_EQ(place.right - place.left, layout.width);
-        EXPECT_EQ(place.bottom - place.top, layout.height);
+        EXPECT_EQ(place.left, row.left);
+        EXPECT_EQ(place.top, row.top);
+        EXPECT_EQ(place.right - place.left, row.width);
+        EXPECT_EQ(place.bottom - place.top, row.height);
+        EXPECT_EQ(windowText(control), row.text);
     }
     // The client area holds the lowest control, the log, whole.
     RECT client{};
@@ -120,15 +142,12 @@ TEST_F(MainWindowTest, ControlFonts)
 
 TEST_F(MainWindowTest, LabelsPaintTheirCaptionInTheirColourOnButtonFace)
 {
-    for (const ControlLayout& layout : controlLayouts) {
-        if (layout.kind != ControlKind::label) continue;
-        SCOPED_TRACE(layout.initialText);
-        const HWND label = controlWindow(layout.control);
-        EXPECT_EQ(windowText(label), layout.initialText);
-        const RenderedControl rendered = renderControl(label);
+    for (const LabelColour& row : labelColours) {
+        SCOPED_TRACE(row.name);
+        const RenderedControl rendered = renderControl(controlWindow(row.label));
         EXPECT_EQ(rendered.at(rendered.width - 1, 0), buttonFace);
         EXPECT_EQ(rendered.at(rendered.width - 1, rendered.height - 1), buttonFace);
-        expectTextColour(rendered, buttonFace, toColorRef(layout.textColour));
+        EXPECT_TRUE(drawnInColour(rendered, buttonFace, row.text));
         // Left-aligned: the text starts at the left edge.
         EXPECT_TRUE(rendered.hasInkInColumns(buttonFace, 0, 3));
     }
@@ -136,7 +155,7 @@ TEST_F(MainWindowTest, LabelsPaintTheirCaptionInTheirColourOnButtonFace)
 
 class LabelCaptionTest : public MainWindowTest {
 protected:
-    void TearDown() override { setCaption(statusLabel, welcomeStatusText); }
+    void TearDown() override { setCaption(statusLabel, welcomeText); }
 
     static RenderedControl statusShowing(const std::string& caption)
     {
@@ -181,10 +200,9 @@ TEST_F(MainWindowTest, LogIsBlueOnWhiteWhileReadOnly)
     setCaption(logBox, "");
     appendText(logBox, "病毒清除成功： c:\\acad.lsp");
     const RenderedControl rendered = renderControl(box);
-    const COLORREF white = toColorRef(logBackgroundColour);
     // The box draws its one-pixel border inside its own client area.
-    EXPECT_EQ(rendered.at(rendered.width - 3, rendered.height - 3), white);
-    expectTextColour(rendered, white, toColorRef(logTextColour));
+    EXPECT_EQ(rendered.at(rendered.width - 3, rendered.height - 3), logBackground);
+    EXPECT_TRUE(drawnInColour(rendered, logBackground, logText));
     setCaption(logBox, "\r\n");
 }
 
@@ -243,19 +261,43 @@ TEST_F(MainWindowTest, ButtonsAreOrdinaryPushButtonsWithCentredCaptions)
     }
 }
 
+int stopPresses = 0;
+void ignoreEvent() {}
+void countStopPress() { ++stopPresses; }
+const MainWindowHandlers countingStopPresses{ignoreEvent, ignoreEvent, ignoreEvent, ignoreEvent, countStopPress};
+
 class HomeLinkTest : public MainWindowTest {
 protected:
     static HWND link() { return controlWindow(homeLink); }
     static void moveTo(int x, int y) { SendMessageA(link(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
-    static void expectShown(COLORREF colour) { expectTextColour(renderControl(link()), buttonFace, colour); }
+    static void expectShown(COLORREF colour) { EXPECT_TRUE(drawnInColour(renderControl(link()), buttonFace, colour)); }
 
-    void TearDown() override { ReleaseCapture(); }
+    // While the link holds the mouse, the system gives it every press and
+    // release, wherever the pointer is; the points are the link's own.
+    static void press(POINT at) { SendMessageA(link(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y)); }
+    static void release(POINT at) { SendMessageA(link(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y)); }
+
+    // The centre of a control, in the link's own points.
+    static POINT centreOf(Control control)
+    {
+        RECT rect{};
+        GetClientRect(controlWindow(control), &rect);
+        POINT centre{rect.right / 2, rect.bottom / 2};
+        MapWindowPoints(controlWindow(control), link(), &centre, 1);
+        return centre;
+    }
+
+    void TearDown() override
+    {
+        ReleaseCapture();
+        SetWindowTextA(link(), addressText);
+    }
 };
 
 TEST_F(HomeLinkTest, ShowsItsAddressInTheLinkColour)
 {
-    EXPECT_EQ(windowText(link()), homeAddress);
-    expectShown(toColorRef(linkColour));
+    EXPECT_EQ(windowText(link()), addressText);
+    expectShown(linkNormal);
     // One centred line: blank margins on both sides.
     const RenderedControl rendered = renderControl(link());
     EXPECT_FALSE(rendered.hasInkInColumns(buttonFace, 0, 1));
@@ -266,14 +308,14 @@ TEST_F(HomeLinkTest, HoldsTheMouseAndTurnsHoverColourWhileThePointerIsOverIt)
 {
     moveTo(20, 8);
     EXPECT_EQ(GetCapture(), link());
-    expectShown(toColorRef(linkHoverColour));
+    expectShown(linkHover);
 
     moveTo(40, 9); // still over it: nothing changes
     EXPECT_EQ(GetCapture(), link());
 
     moveTo(-3, 8);
     EXPECT_EQ(GetCapture(), nullptr);
-    expectShown(toColorRef(linkColour));
+    expectShown(linkNormal);
 
     moveTo(136, 8); // just past the right edge
     EXPECT_EQ(GetCapture(), nullptr);
@@ -284,12 +326,53 @@ TEST_F(HomeLinkTest, LosingTheMouseToAnotherWindowEndsTheHover)
     moveTo(20, 8);
     ASSERT_EQ(GetCapture(), link());
     SetCapture(window);
-    expectShown(toColorRef(linkColour));
+    expectShown(linkNormal);
     ReleaseCapture();
 
     // And the next move over it takes the mouse again.
     moveTo(20, 8);
     EXPECT_EQ(GetCapture(), link());
+}
+
+TEST_F(HomeLinkTest, AClickOpensTheSettingsAddressWhateverTextTheLinkWasGiven)
+{
+    const RecordedOpens opens;
+    // Any program on the desktop can change the text the link shows.
+    SendMessageA(link(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("C:\\windows\\system32\\winver.exe"));
+    moveTo(20, 8);
+    press({20, 8});
+    release({20, 8});
+    ASSERT_TRUE(waitUntil([&] { return !opens.addresses().empty(); })) << "the click opened nothing";
+    EXPECT_EQ(opens.addresses(), std::vector<std::string>{addressText});
+}
+
+TEST_F(HomeLinkTest, OpensOnlyForAPressAndAReleaseOnItAndPassesOtherPressesOn)
+{
+    const RecordedOpens opens;
+    connectMainWindowHandlers(window, countingStopPresses);
+    stopPresses = 0;
+
+    // Pressed on the link, released off it: no click.
+    moveTo(20, 8);
+    press({20, 8});
+    release({-5, 8});
+
+    // The pointer went from the link to Stop faster than the window saw it
+    // move: the press and release still come to the link, and must stop.
+    moveTo(20, 8);
+    press(centreOf(stopButton));
+    release(centreOf(stopButton));
+    pumpEvents();
+    EXPECT_EQ(stopPresses, 1) << "the press on Stop did not reach it";
+    EXPECT_NE(GetCapture(), link());
+
+    // Only this click opens; it comes last, so an earlier open would be
+    // recorded before it.
+    moveTo(20, 8);
+    press({20, 8});
+    release({20, 8});
+    ASSERT_TRUE(waitUntil([&] { return !opens.addresses().empty(); })) << "the click opened nothing";
+    EXPECT_EQ(opens.addresses(), std::vector<std::string>{addressText});
 }
 
 } // namespace

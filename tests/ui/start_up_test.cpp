@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <string>
 #include <vector>
 
@@ -27,8 +29,12 @@ void recordCreated()
     const UINT errorMode = SetErrorMode(0);
     SetErrorMode(errorMode);
     const UINT quietDrives = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+    // Asking for the apartment COM already has on this thread gives S_FALSE.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(com)) CoUninitialize();
     events.push_back(std::string("created") + (everyControlExists ? "" : " too early") +
-                     ((errorMode & quietDrives) == quietDrives ? "" : " with loud drive errors"));
+                     ((errorMode & quietDrives) == quietDrives ? "" : " with loud drive errors") +
+                     (com == S_FALSE ? "" : " without COM in an apartment"));
     afterCreated();
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/file_ops.h"
-#include "tests/win/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "platform/window_ops.h"
-#include "tests/win/child_process.h"
+#include "tests/support/user_input.h"
+#include "tests/support/wait_until.h"
 #include "tests/win/test_window.h"
 
 namespace {
@@ -64,7 +65,7 @@ int showBox(const std::string& text, std::uint32_t flags, const std::optional<st
         HWND box = nullptr;
         // Found as soon as it exists; read only once it is shown, when its
         // buttons and style are final.
-        eventually([&] {
+        waitUntil([&] {
             box = FindWindowA("#32770", expectedCaption.c_str());
             return box != nullptr && IsWindowVisible(box);
         });
@@ -152,23 +153,6 @@ bool isAbove(HWND upper, HWND lower)
     return false;
 }
 
-// A click as the user makes it: the pointer moves there, then the button
-// goes down and up, each as its own input event.
-void clickAt(POINT point)
-{
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
-    for (const DWORD action : {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
-        INPUT input{};
-        input.type = INPUT_MOUSE;
-        input.mi.dx = (point.x * 65535 + width / 2) / (width - 1);
-        input.mi.dy = (point.y * 65535 + height / 2) / (height - 1);
-        input.mi.dwFlags = action | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        SendInput(1, &input, sizeof input);
-        Sleep(50);
-    }
-}
-
 TEST(ModalBox, WarningBoxShowsOneOkAboveAnAlwaysOnTopWindowAndTakesARealClick)
 {
     const HWND topmost = topmostWindowOverTheScreen();
@@ -181,10 +165,8 @@ TEST(ModalBox, WarningBoxShowsOneOkAboveAnAlwaysOnTopWindowAndTakesARealClick)
                                "信息：", [&](const BoxView& view) {
         shown = view;
         aboveTopmost = isAbove(view.box, topmost);
-        RECT button;
-        GetWindowRect(GetDlgItem(view.box, IDOK), &button);
-        clickAt({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
-        closedByClick = eventually([&] { return !IsWindow(view.box); }, 5000);
+        clickAt(centreOf(GetDlgItem(view.box, IDOK)));
+        closedByClick = waitUntil([&] { return !IsWindow(view.box); }, 5000);
         if (!closedByClick) pressButton(view.box, IDOK);
     });
     EXPECT_EQ(answer, 0);

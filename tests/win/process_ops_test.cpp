@@ -8,10 +8,17 @@
 #include <vector>
 
 #include "platform/process_ops.h"
-#include "tests/win/child_process.h"
-#include "tests/win/test_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/wait_until.h"
 
 namespace {
+
+// Copies the test tree's idle program to `path` (a new image name).
+bool copyIdleProgram(const std::string& path)
+{
+    return CopyFileA((programFolder() + "idle_child.exe").c_str(), path.c_str(), FALSE) != FALSE;
+}
 
 std::vector<DWORD> idsNamed(const std::string& imageName)
 {
@@ -45,7 +52,7 @@ protected:
             ASSERT_TRUE(children.back()->running()) << path;
         }
         for (const auto& child : children)
-            ASSERT_TRUE(eventually([&] { return listed(child->id()); }));
+            ASSERT_TRUE(waitUntil([&] { return listed(child->id()); }));
     }
 
     // Of the two acad.exe, the one the snapshot yields first.
@@ -87,7 +94,7 @@ TEST_F(RunningTargets, EndsOnlyTheFirstOfTwoSameNamedProcesses)
     const ChildProcess& first = firstAcadInSnapshot();
     const ChildProcess& second = secondAcadInSnapshot();
     EXPECT_TRUE(terminateProcessByName("acad.exe"));
-    EXPECT_TRUE(first.endsWithin(10000));
+    EXPECT_TRUE(first.waitForExit(10000));
     EXPECT_TRUE(second.running());
     EXPECT_TRUE(children[2]->running());
 }
@@ -95,10 +102,10 @@ TEST_F(RunningTargets, EndsOnlyTheFirstOfTwoSameNamedProcesses)
 TEST_F(RunningTargets, NameMatchesWholeNameWithLetterCaseIgnored)
 {
     EXPECT_TRUE(terminateProcessByName("DWGRUN.EXE"));
-    EXPECT_TRUE(children[2]->endsWithin(10000));
+    EXPECT_TRUE(children[2]->waitForExit(10000));
     const ChildProcess& first = firstAcadInSnapshot();
     EXPECT_TRUE(terminateProcessByName("Acad.Exe"));
-    EXPECT_TRUE(first.endsWithin(10000));
+    EXPECT_TRUE(first.waitForExit(10000));
 }
 
 TEST_F(RunningTargets, NamesNoProcessBearsEndNothing)
@@ -115,10 +122,10 @@ TEST(TerminateByName, WindowTitleNamesItsOwnerWhateverTheImageName)
     TestFolder folder;
     ASSERT_TRUE(copyIdleProgram(folder / "helper.exe"));
     const ChildProcess child(folder / "helper.exe", "--window dwgwin-title");
-    ASSERT_TRUE(eventually([] { return FindWindowA(nullptr, "dwgwin-title") != nullptr; }));
+    ASSERT_TRUE(waitUntil([] { return FindWindowA(nullptr, "dwgwin-title") != nullptr; }));
 
     EXPECT_TRUE(terminateProcessByName("dwgwin-title"));
-    EXPECT_TRUE(child.endsWithin(10000));
+    EXPECT_TRUE(child.waitForExit(10000));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/win/test_window.h"
 
 #include "platform/window_ops_win.h"
+#include "tests/support/window_text.h"
 
 namespace {
 
@@ -121,11 +122,4 @@ void drainMessages()
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-}
-
-std::string windowText(HWND window)
-{
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-    return text;
 }

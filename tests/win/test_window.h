@@ -40,5 +40,3 @@ WindowRecord& windowRecord();
 
 // Handles every message queued now, without the program's pre-translation.
 void drainMessages();
-
-std::string windowText(HWND window);

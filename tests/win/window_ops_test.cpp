@@ -8,8 +8,9 @@
 
 #include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
-#include "tests/win/child_process.h"
-#include "tests/win/test_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/window_text.h"
 #include "tests/win/test_window.h"
 
 namespace {
@@ -197,7 +198,7 @@ TEST(ExitProgram, DestroysTheMainWindowThenEndsWithTheCode)
     TestFolder folder;
     const std::string record = folder / "destroyed.txt";
     const ChildProcess child(programFolder() + "exit_child.exe", "\"" + record + "\" 3000000000");
-    ASSERT_TRUE(child.endsWithin(10000));
+    ASSERT_TRUE(child.waitForExit(10000));
     EXPECT_EQ(child.exitCode(), 3000000000u);
     std::ifstream destroyed(record);
     std::stringstream state;

@@ -1,15 +1,7 @@
-#include "tests/ui/rendered_control.h"
+#include "tests/support/rendered_control.h"
 
 #include <algorithm>
-
-namespace {
-
-COLORREF fromDibPixel(DWORD bgrx)
-{
-    return RGB((bgrx >> 16) & 0xFF, (bgrx >> 8) & 0xFF, bgrx & 0xFF);
-}
-
-} // namespace
+#include <string>
 
 int colourDistance(COLORREF a, COLORREF b)
 {
@@ -19,7 +11,23 @@ int colourDistance(COLORREF a, COLORREF b)
     return red * red + green * green + blue * blue;
 }
 
-RenderedControl renderControl(HWND control)
+namespace {
+
+COLORREF fromDibPixel(DWORD bgrx)
+{
+    return RGB((bgrx >> 16) & 0xFF, (bgrx >> 8) & 0xFF, bgrx & 0xFF);
+}
+
+std::string rgbText(COLORREF colour)
+{
+    return "RGB(" + std::to_string(GetRValue(colour)) + ", " + std::to_string(GetGValue(colour)) + ", " +
+           std::to_string(GetBValue(colour)) + ")";
+}
+
+// Runs `draw` on a memory DC holding a 32-bit image of the control's client
+// size and reads the image back.
+template <typename Draw>
+RenderedControl drawnImage(HWND control, Draw draw)
 {
     RECT client{};
     GetClientRect(control, &client);
@@ -45,7 +53,7 @@ RenderedControl renderControl(HWND control)
     FillRect(memory, &all, unpainted);
     DeleteObject(unpainted);
 
-    SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    draw(memory, screen);
     GdiFlush();
     const auto* dib = static_cast<const DWORD*>(bits);
     rendered.pixels.reserve(static_cast<std::size_t>(rendered.width) * rendered.height);
@@ -56,6 +64,44 @@ RenderedControl renderControl(HWND control)
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return rendered;
+}
+
+} // namespace
+
+RenderedControl renderControl(HWND control)
+{
+    return drawnImage(control, [&](HDC memory, HDC) {
+        SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    });
+}
+
+RenderedControl captureFromScreen(HWND control)
+{
+    return drawnImage(control, [&](HDC memory, HDC screen) {
+        RECT client{};
+        GetClientRect(control, &client);
+        POINT origin{0, 0};
+        ClientToScreen(control, &origin);
+        BitBlt(memory, 0, 0, client.right, client.bottom, screen, origin.x, origin.y, SRCCOPY);
+    });
+}
+
+testing::AssertionResult drawnInColour(const RenderedControl& rendered, COLORREF background, COLORREF textColour)
+{
+    const COLORREF ink = rendered.strongestInk(background);
+    if (ink == background) return testing::AssertionFailure() << "nothing was drawn";
+    const double span = colourDistance(textColour, background);
+    const double coverage = (static_cast<double>(GetRValue(ink) - GetRValue(background)) *
+                                 (GetRValue(textColour) - GetRValue(background)) +
+                             static_cast<double>(GetGValue(ink) - GetGValue(background)) *
+                                 (GetGValue(textColour) - GetGValue(background)) +
+                             static_cast<double>(GetBValue(ink) - GetBValue(background)) *
+                                 (GetBValue(textColour) - GetBValue(background))) /
+                            span;
+    if (coverage < 0.66 || coverage > 1.01)
+        return testing::AssertionFailure() << "strongest ink " << rgbText(ink) << ", expected " << rgbText(textColour)
+                                           << " on " << rgbText(background);
+    return testing::AssertionSuccess();
 }
 
 bool RenderedControl::hasInkInColumns(COLORREF background, int firstColumn, int lastColumn) const

@@ -1,8 +1,10 @@
 #pragma once
-// A control's client area drawn into memory, as the control itself paints
-// it, for checking what the user would see.
+// A control's client area as pixels, for checking what the user would see:
+// drawn into memory by the control itself, or copied from the screen.
 
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -22,7 +24,16 @@ struct RenderedControl {
     COLORREF strongestInk(COLORREF background) const;
 };
 
+// Painted by the control, which must belong to this process.
 RenderedControl renderControl(HWND control);
+// As the screen shows it now, for a control of any process.
+RenderedControl captureFromScreen(HWND control);
+
+// The text is drawn in `textColour` where a stroke covers a whole pixel:
+// the pixel farthest from the background lies on the straight line from
+// the background to the text colour (smoothed edges lie on it too), at
+// least two thirds of the way.
+testing::AssertionResult drawnInColour(const RenderedControl& rendered, COLORREF background, COLORREF textColour);
 
 // Squared distance between two colours.
 int colourDistance(COLORREF a, COLORREF b);

@@ -1,4 +1,4 @@
-#include "tests/win/test_folder.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,15 @@ TestFolder::TestFolder()
     static unsigned serial = 0;
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    path_ = std::string(temp) + "cadclean-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(++serial) + "\\";
-    if (!CreateDirectoryA(path_.c_str(), nullptr))
-        ADD_FAILURE() << "cannot create the test folder " << path_;
+    // Process ids come round again, and a folder whose file a child still
+    // held open outlives its run: a name that is taken is not ours.
+    for (;;) {
+        path_ = std::string(temp) + "cadclean-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++serial) + "\\";
+        if (CreateDirectoryA(path_.c_str(), nullptr)) return;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    ADD_FAILURE() << "cannot create the test folder " << path_;
 }
 
 TestFolder::~TestFolder()
