@@ -6,11 +6,17 @@
 # prints medians, their ratio, the cost per directory and per file, and the
 # program's peak working set. No pass or fail: figures only.
 #
-#   bench/run-bench.sh [--runs N] [--size DIRS:FILES]... [--memory DIRS:FILES]
+#   bench/run-bench.sh [--runs N] [--size DIRS:FILES[:infected]]... [--memory DIRS:FILES]
+#                      [--program EXE]
 #
-# Defaults: 3 runs each of 2000:20000 and 20000:200000, unless --memory
-# alone is given. --memory makes one program run on a further tree, for its
-# peak working set alone.
+# --program times another build of the program (an older one, say) in
+# place of the one the script builds.
+# A tree holds ten acad.lsp files, or, with ":infected", an acaddoc.lsp in
+# every directory (what a machine looks like where the infection copied
+# itself into every folder a drawing was opened from); the baseline deletes
+# what it finds too. Defaults: 3 runs each of 2000:20000, 20000:200000 and
+# 2000:20000:infected, unless --memory alone is given. --memory makes one
+# program run on a further tree, for its peak working set alone.
 # Trees are made once under $CADCLEAN_BENCH_DIR (default /tmp/cadclean-bench)
 # and kept for later runs.
 set -euo pipefail
@@ -19,16 +25,18 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 runs=3
 sizes=()
 memory_size=
+program=
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --size) sizes+=("$2"); shift 2 ;;
     --memory) memory_size=$2; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    --program) program=$(realpath "$2"); shift 2 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) echo "bench: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-[ ${#sizes[@]} -gt 0 ] || [ -n "$memory_size" ] || sizes=(2000:20000 20000:200000)
+[ ${#sizes[@]} -gt 0 ] || [ -n "$memory_size" ] || sizes=(2000:20000 20000:200000 2000:20000:infected)
 
 if [ -z "${CADCLEAN_BENCH_OWN_DISPLAY:-}" ]; then
   bash "$repo/tools/install-deps.sh"
@@ -38,6 +46,7 @@ if [ -z "${CADCLEAN_BENCH_OWN_DISPLAY:-}" ]; then
   again=(--runs "$runs")
   for size in "${sizes[@]+"${sizes[@]}"}"; do again+=(--size "$size"); done
   [ -z "$memory_size" ] || again+=(--memory "$memory_size")
+  [ -z "$program" ] || again+=(--program "$program")
   exec env -u DISPLAY CADCLEAN_BENCH_OWN_DISPLAY=1 "$repo/tools/wine/with-display.sh" "$0" "${again[@]}"
 fi
 
@@ -61,21 +70,26 @@ drive_q=$work/q
 rm -rf "$drive_q"
 mkdir -p "$drive_q"
 build=$repo/build/win64
-cp "$build/ui/cadclean.exe" "$build/bench/scan_baseline.exe" "$build/bench/bench_driver.exe" "$drive_q/"
+cp "${program:-$build/ui/cadclean.exe}" "$drive_q/cadclean.exe"
+cp "$build/bench/scan_baseline.exe" "$build/bench/bench_driver.exe" "$drive_q/"
 
-tree_for() {  # DIRS FILES -> path of a tree of that size, made once
-  local tree=$work/tree-$1-$2
+infection_options() {  # INFECTED -> make_tree.py's options for it
+  if [ "$1" = infected ]; then echo --infect-all; else echo --infect 10; fi
+}
+
+tree_for() {  # DIRS FILES INFECTED -> path of a tree of that kind, made once
+  local tree=$work/tree-$1-$2${3:+-$3}
   if [ ! -f "$tree.done" ]; then
     rm -rf "$tree"
-    echo "making a tree of $1 directories and $2 files ..." >&2
-    python3 "$repo/bench/make_tree.py" "$tree" "$1" "$2" --infect 10
+    echo "making a tree of $1 directories and $2 files${3:+ ($3)} ..." >&2
+    python3 "$repo/bench/make_tree.py" "$tree" "$1" "$2" $(infection_options "$3")
     touch "$tree.done"
   fi
   echo "$tree"
 }
 
-use_tree() {  # TREE DIRS FILES: as drive d:, its infection files back in place
-  python3 "$repo/bench/make_tree.py" "$1" "$2" "$3" --infect 10 --infect-only
+use_tree() {  # TREE DIRS FILES INFECTED: as drive d:, its infection files back in place
+  python3 "$repo/bench/make_tree.py" "$1" "$2" "$3" $(infection_options "$4") --infect-only
   "$repo/tools/wine/map-drives.sh" "$prefix" d:="$1" q:="$drive_q"
 }
 
@@ -85,18 +99,21 @@ field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-declare -A per_entry
+# Time per entry of the plain trees and per infection of the infected
+# ones, for how each grows with the size of the tree.
+declare -A per_entry per_infection
+plain_sizes=() infected_sizes=()
 results=()
 for size in "${sizes[@]+"${sizes[@]}"}"; do
-  dirs=${size%%:*} files=${size##*:}
-  tree=$(tree_for "$dirs" "$files")
+  IFS=: read -r dirs files infected <<<"$size"
+  tree=$(tree_for "$dirs" "$files" "$infected")
   baseline_times=() program_times=() peaks=() walked=
   for ((run = 1; run <= runs; run++)); do
-    use_tree "$tree" "$dirs" "$files"
+    use_tree "$tree" "$dirs" "$files" "$infected"
     out=$(run_windows 'q:\scan_baseline.exe')
     baseline_times+=("$(field walk_ms <<<"$out")")
     walked=$out
-    use_tree "$tree" "$dirs" "$files"
+    use_tree "$tree" "$dirs" "$files" "$infected"
     out=$(run_windows 'q:\bench_driver.exe')
     [ -n "$(field program_ms <<<"$out")" ] || { echo "bench: the program run failed: $out" >&2; exit 1; }
     program_times+=("$(field program_ms <<<"$out")")
@@ -106,22 +123,37 @@ for size in "${sizes[@]+"${sizes[@]}"}"; do
   done
   seen_dirs=$(field directories <<<"$walked")
   seen_files=$(field files <<<"$walked")
+  seen_infections=$(field deleted <<<"$walked")
   base=$(printf '%s\n' "${baseline_times[@]}" | median)
   prog=$(printf '%s\n' "${program_times[@]}" | median)
   peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
-  per_entry[$size]=$(awk -v t="$prog" -v d="$seen_dirs" -v f="$seen_files" 'BEGIN { print t / (d + f) }')
+  if [ -n "$infected" ]; then
+    infected_sizes+=("$size")
+    per_infection[$size]=$(awk -v t="$prog" -v n="$seen_infections" 'BEGIN { print t / n }')
+  else
+    plain_sizes+=("$size")
+    per_entry[$size]=$(awk -v t="$prog" -v d="$seen_dirs" -v f="$seen_files" 'BEGIN { print t / (d + f) }')
+  fi
   results+=("$(awk -v s="$size" -v b="$base" -v p="$prog" -v d="$seen_dirs" -v f="$seen_files" -v k="$peak" 'BEGIN {
-    printf "%-14s %9d %9d %11.0f %11.0f %6.3f %9.3f %9.1f %9.1f %8.1f\n",
+    printf "%-23s %9d %9d %11.0f %11.0f %6.3f %9.3f %9.1f %9.1f %8.1f\n",
       s, d, f, b, p, p / b, p / d, 1000 * p / f, 1000 * p / (d + f), k / 1024 }')")
 done
 
 [ ${#sizes[@]} -eq 0 ] || echo
-[ ${#sizes[@]} -eq 0 ] || echo "tree (dirs:files)  walked: dirs     files  baseline ms  program ms  ratio  ms/dir(p)  us/file(p)  us/entry  peak MB"
+[ ${#sizes[@]} -eq 0 ] || echo "tree (dirs:files[:kind])  walked: dirs     files  baseline ms  program ms  ratio  ms/dir(p)  us/file(p)  us/entry  peak MB"
 [ ${#results[@]} -eq 0 ] || printf '%s\n' "${results[@]}"
-if [ ${#sizes[@]} -ge 2 ]; then
-  first=${sizes[0]} last=${sizes[-1]}
+if [ ${#plain_sizes[@]} -ge 2 ]; then
+  first=${plain_sizes[0]} last=${plain_sizes[-1]}
   awk -v a="${per_entry[$first]}" -v b="${per_entry[$last]}" -v f="$first" -v l="$last" 'BEGIN {
     printf "\nprogram time per entry, %s against %s: %.3f\n", l, f, b / a }'
+fi
+for size in "${infected_sizes[@]+"${infected_sizes[@]}"}"; do
+  awk -v s="$size" -v t="${per_infection[$size]}" 'BEGIN { printf "program time per infection, %s: %.2f ms\n", s, t }'
+done
+if [ ${#infected_sizes[@]} -ge 2 ]; then
+  first=${infected_sizes[0]} last=${infected_sizes[-1]}
+  awk -v a="${per_infection[$first]}" -v b="${per_infection[$last]}" -v f="$first" -v l="$last" 'BEGIN {
+    printf "program time per infection, %s against %s: %.3f\n", l, f, b / a }'
 fi
 
 if [ -n "$memory_size" ]; then

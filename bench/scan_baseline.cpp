@@ -1,7 +1,8 @@
 // What a scan costs the system alone: the same directory listings with the
-// same filters, the same 25 exact-name searches per directory and one look
-// at the message queue at every point where the program pumps its events,
-// with no window, no texts and no log. Prints the walk's time in
+// same filters, the same 25 exact-name searches per directory, the deletion
+// of every file they find, and one look at the message queue at every
+// point where the program pumps its events, with no window, no texts and
+// no log. Prints the walk's time in
 // milliseconds and the number of directories and files it met.
 //
 //   scan_baseline.exe [ROOT...]     default: every drive root, c: to z: but q:
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    long long directories = 0, files = 0;
+    long long directories = 0, files = 0, deleted = 0;
     while (!queue.empty()) {
         const std::string directory = queue.front();
         ++directories;
@@ -74,7 +75,10 @@ int main(int argc, char** argv)
         lookAtQueue();
         for (std::size_t check = 0; check < infectionNameList.size(); ++check) {
             list(directory + infectionNameList[check], [](const WIN32_FIND_DATAA& e) { return !isDirectory(e); },
-                 [](const WIN32_FIND_DATAA&) { lookAtQueue(); });
+                 [&](const WIN32_FIND_DATAA& entry) {
+                     lookAtQueue();
+                     if (DeleteFileA((directory + entry.cFileName).c_str())) ++deleted;
+                 });
             if (check + 1 < infectionNameList.size()) lookAtQueue();
         }
         queue.pop_front();
@@ -82,6 +86,7 @@ int main(int argc, char** argv)
     QueryPerformanceCounter(&end);
     const double milliseconds = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
                                 static_cast<double>(frequency.QuadPart);
-    std::printf("walk_ms=%.1f directories=%lld files=%lld\n", milliseconds, directories, files);
+    std::printf("walk_ms=%.1f directories=%lld files=%lld deleted=%lld\n", milliseconds, directories, files,
+                deleted);
     return 0;
 }

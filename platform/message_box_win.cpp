@@ -1,4 +1,5 @@
 #include "platform/window_ops.h"
+#include "platform/window_ops_win.h"
 
 #include <windows.h>
 
@@ -71,6 +72,9 @@ int messageBox(const std::string& text, std::uint32_t flags,
 {
     const char* title = caption ? caption->c_str() : defaultCaption;
     const UINT shown = shownFlags(flags);
+    // The box stops the event pump: what the scan wrote must be on the
+    // screen while the user reads the box.
+    paintPendingOutput();
     const BoxRaiser raiser;
     return answerNumber(MessageBoxA(nullptr, text.c_str(), title, shown));
 }

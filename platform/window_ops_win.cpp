@@ -4,11 +4,19 @@
 #include <array>
 
 #include "platform/com_apartment_win.h"
+#include "platform/log_writer_win.h"
 
 namespace {
 
 // Filled by the window's builder; every control lives until the process ends.
 std::array<HWND, controlCount> controlWindows{};
+
+// A scan changes two captions per file and may append to the log many
+// times a second; the screen is brought up to date at most once a display
+// frame (about 30 times a second) instead of at every change.
+constexpr DWORD frameIntervalMs = 33;
+DWORD lastFrameTick = 0;
+std::array<bool, controlCount> repaintDue{};
 
 constexpr std::array labelControls{statusLabel, filesLabel, cleanedLabel, failedLabel,
                                    creditLabel};
@@ -52,6 +60,8 @@ bool moveFocus(const MSG& message)
 void bindControl(Control control, HWND window)
 {
     controlWindows[control] = window;
+    repaintDue[control] = false;
+    if (control == logBox) attachLogWriter(window);
 }
 
 HWND controlWindow(Control control)
@@ -73,33 +83,56 @@ bool translateWindowInput(MSG& message)
     }
 }
 
+void showPendingOutput()
+{
+    writeHeldLogText();
+    for (std::size_t control = 0; control < controlCount; ++control) {
+        if (!repaintDue[control] || controlWindows[control] == nullptr) continue;
+        repaintDue[control] = false;
+        // A label fills its own background when it paints.
+        InvalidateRect(controlWindows[control], nullptr, FALSE);
+    }
+    lastFrameTick = GetTickCount();
+}
+
+void paintPendingOutput()
+{
+    showPendingOutput();
+    const HWND main = controlWindows[mainWindow];
+    if (main != nullptr) RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
 void appendText(Control control, const std::string& text)
 {
-    const HWND box = controlWindows[control];
-    // A byte count: never less than the character count the edit control
-    // takes positions in, and it clamps a position past the end to the end.
-    const int length = GetWindowTextLengthA(box);
-    SendMessageA(box, EM_SETSEL, length, length);
-    SendMessageA(box, EM_SCROLLCARET, 0, 0);
-    SendMessageA(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    appendToLog(controlWindows[control], text);
 }
 
 void setCaption(Control control, const std::string& text)
 {
     const HWND window = controlWindows[control];
+    if (control == logBox) {
+        replaceLogText(window, text);
+        return;
+    }
+    // A label keeps the caption itself (no call to the window server) and
+    // shows it at the next frame.
     SetWindowTextA(window, text.c_str());
-    // A label paints its window text itself and fills its own background;
-    // the new caption waits for the next paint.
-    if (control != logBox) InvalidateRect(window, nullptr, FALSE);
+    repaintDue[control] = true;
 }
 
 void refreshControl(Control control)
 {
-    UpdateWindow(controlWindows[control]);
+    const HWND window = controlWindows[control];
+    if (repaintDue[control]) {
+        repaintDue[control] = false;
+        InvalidateRect(window, nullptr, FALSE);
+    }
+    UpdateWindow(window);
 }
 
 void pumpEvents()
 {
+    if (GetTickCount() - lastFrameTick >= frameIntervalMs) showPendingOutput();
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT) {
         const BOOL taken = GetMessageA(&message, nullptr, 0, 0);
@@ -116,6 +149,7 @@ void pumpEvents()
 
 void exitProgram(std::uint32_t exitCode)
 {
+    showPendingOutput();
     const HWND main = controlWindows[mainWindow];
     // Whatever runs while the windows are destroyed finds no control left.
     controlWindows.fill(nullptr);

@@ -14,3 +14,13 @@ HWND controlWindow(Control control);
 // background or a label that drags the window. True when the message was
 // consumed and must not be dispatched.
 bool translateWindowInput(MSG& message);
+
+// Brings the screen up to date with what the scan wrote: the log gets the
+// text held back for it, changed labels are marked for repainting. The
+// event pump does this once a display frame; the main loop does it before
+// it waits.
+void showPendingOutput();
+
+// The same, and paints the window now: before anything that stops the
+// event pump for a while, such as a message box.
+void paintPendingOutput();

@@ -4,6 +4,7 @@
 set -euo pipefail
 
 packages=(
+  bubblewrap                                      # the sandbox of the demo's folder run
   cmake make g++ googletest                       # host build and unit tests
   g++-mingw-w64-i686 g++-mingw-w64-x86-64         # the two Windows builds
   wine64 xvfb x11-apps imagemagick xdotool        # running and watching them

@@ -1,5 +1,7 @@
 #include "ui/label_control_win.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "ui/window_class_win.h"
@@ -11,6 +13,27 @@ constexpr char labelClassName[] = "CadCleanLabel";
 // The text colour lives in the window's one extra slot.
 constexpr int textColourSlot = 0;
 
+// Each label's caption, kept here rather than by the window server: a scan
+// rewrites two captions per file, and a round trip to the server for each
+// would cost more than the file's own search. Anyone who asks a label for
+// its text (WM_GETTEXT, from this process or another) gets this copy.
+std::map<HWND, std::string> labelCaptions;
+
+const char* textOrEmpty(LPARAM text)
+{
+    return text != 0 ? reinterpret_cast<const char*>(text) : "";
+}
+
+LRESULT copyCaption(const std::string& caption, WPARAM bufferSize, LPARAM buffer)
+{
+    if (bufferSize == 0 || buffer == 0) return 0;
+    const std::size_t copied = std::min<std::size_t>(caption.size(), bufferSize - 1);
+    char* const out = reinterpret_cast<char*>(buffer);
+    caption.copy(out, copied);
+    out[copied] = '\0';
+    return static_cast<LRESULT>(copied);
+}
+
 void paintLabel(HWND label, HDC dc, const RECT& area)
 {
     RECT client{};
@@ -18,12 +41,11 @@ void paintLabel(HWND label, HDC dc, const RECT& area)
     RECT fill{};
     if (IntersectRect(&fill, &area, &client)) FillRect(dc, &fill, GetSysColorBrush(COLOR_BTNFACE));
 
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(label)) + 1, '\0');
-    const int length = GetWindowTextA(label, text.data(), static_cast<int>(text.size()));
+    const std::string& caption = labelCaptions[label];
     const HGDIOBJ previousFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, static_cast<COLORREF>(GetWindowLongPtrA(label, textColourSlot)));
-    DrawTextA(dc, text.data(), length, &client, DT_SINGLELINE | DT_LEFT | DT_VCENTER);
+    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &client, DT_SINGLELINE | DT_LEFT | DT_VCENTER);
     SelectObject(dc, previousFont);
 }
 
@@ -33,8 +55,19 @@ LRESULT CALLBACK labelProcedure(HWND label, UINT message, WPARAM wParam, LPARAM 
     case WM_NCCREATE: {
         const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         SetWindowLongPtrA(label, textColourSlot, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+        labelCaptions[label] = textOrEmpty(reinterpret_cast<LPARAM>(creation->lpszName));
         break;
     }
+    case WM_NCDESTROY:
+        labelCaptions.erase(label);
+        break;
+    case WM_SETTEXT:
+        labelCaptions[label] = textOrEmpty(lParam);
+        return TRUE;
+    case WM_GETTEXT:
+        return copyCaption(labelCaptions[label], wParam, lParam);
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(labelCaptions[label].size());
     case WM_PAINT: {
         PAINTSTRUCT paint{};
         const HDC dc = BeginPaint(label, &paint);

@@ -1,5 +1,5 @@
 #pragma once
-// A label that paints its own window text in one colour on the button face:
+// A label that keeps and paints its own caption in one colour on the button face:
 // one line, left-aligned, vertically centred, "&" as a mnemonic prefix,
 // cut off at the right edge.
 

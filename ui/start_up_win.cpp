@@ -20,7 +20,11 @@ void silenceDriveErrors()
 int runEventLoop()
 {
     MSG message{};
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    for (;;) {
+        // Before waiting, the screen is brought up to date: a scan that has
+        // just ended may have left output for the next frame.
+        if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) showPendingOutput();
+        if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;
         if (translateWindowInput(message)) continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);

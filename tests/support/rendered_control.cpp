@@ -86,6 +86,16 @@ RenderedControl captureFromScreen(HWND control)
     });
 }
 
+RenderedControl captureFromWindow(HWND control)
+{
+    return drawnImage(control, [&](HDC memory, HDC) {
+        const HDC painted = GetDC(control);
+        BitBlt(memory, 0, 0, GetDeviceCaps(painted, HORZRES), GetDeviceCaps(painted, VERTRES), painted, 0, 0,
+               SRCCOPY);
+        ReleaseDC(control, painted);
+    });
+}
+
 testing::AssertionResult drawnInColour(const RenderedControl& rendered, COLORREF background, COLORREF textColour)
 {
     const COLORREF ink = rendered.strongestInk(background);

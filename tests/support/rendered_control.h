@@ -28,6 +28,8 @@ struct RenderedControl {
 RenderedControl renderControl(HWND control);
 // As the screen shows it now, for a control of any process.
 RenderedControl captureFromScreen(HWND control);
+// As the control last painted itself, read back from its own window.
+RenderedControl captureFromWindow(HWND control);
 
 // The text is drawn in `textColour` where a stroke covers a whole pixel:
 // the pixel farthest from the background lies on the straight line from

@@ -1,0 +1,160 @@
+// How the built window shows what a scan writes: a label answers with its
+// newest caption at once but is repainted at most once a display frame, the
+// log holds appends back and writes them in one piece, and everything held
+// back is on the screen before a message box or once the program is idle.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/window_ops.h"
+#include "platform/window_ops_win.h"
+#include "tests/support/rendered_control.h"
+#include "tests/support/window_text.h"
+#include "ui/main_window_win.h"
+
+namespace {
+
+// Counts the paints of one control by wrapping its window procedure.
+class PaintCounter {
+public:
+    explicit PaintCounter(HWND control) : control_(control)
+    {
+        counted_ = this;
+        original_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProcedure)));
+    }
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
+    ~PaintCounter()
+    {
+        SetWindowLongPtrA(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+        counted_ = nullptr;
+    }
+
+    int paints() const { return paints_; }
+
+private:
+    static LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_PAINT) ++counted_->paints_;
+        return CallWindowProcA(counted_->original_, window, message, wParam, lParam);
+    }
+
+    static inline PaintCounter* counted_ = nullptr;
+    HWND control_;
+    WNDPROC original_ = nullptr;
+    int paints_ = 0;
+};
+
+class ScreenUpdate : public testing::Test {
+protected:
+    static void SetUpTestSuite() { window = buildMainWindow(GetModuleHandleA(nullptr)); }
+    static void TearDownTestSuite() { DestroyWindow(window); }
+
+    void SetUp() override
+    {
+        ASSERT_NE(window, nullptr);
+        paintPendingOutput();
+    }
+
+    static bool screenShowsItsCaption(Control label)
+    {
+        return captureFromWindow(controlWindow(label)).pixels == renderControl(controlWindow(label)).pixels;
+    }
+
+    static inline HWND window = nullptr;
+};
+
+TEST_F(ScreenUpdate, ALabelAnswersWithItsNewestCaptionWithoutAskingTheWindowServer)
+{
+    const HWND files = controlWindow(filesLabel);
+    wchar_t serverCopy[64] = {};
+    InternalGetWindowText(files, serverCopy, 64);
+
+    setCaption(filesLabel, "扫描文件数：12345个");
+    EXPECT_EQ(windowText(files), "扫描文件数：12345个");
+    EXPECT_EQ(GetWindowTextLengthA(files), static_cast<int>(std::string("扫描文件数：12345个").size()));
+
+    // The server's own copy of the window text was never touched.
+    wchar_t serverCopyAfter[64] = {};
+    InternalGetWindowText(files, serverCopyAfter, 64);
+    EXPECT_EQ(std::wstring(serverCopyAfter), std::wstring(serverCopy));
+}
+
+TEST_F(ScreenUpdate, CaptionsOfAFastWalkArePaintedOnceAFrameAndTheNewestIsShownAtTheEnd)
+{
+    PaintCounter status(controlWindow(statusLabel));
+    constexpr int files = 300;
+    for (int file = 1; file <= files; ++file) {
+        setCaption(statusLabel, "正在查杀文件： d:\\dir\\file" + std::to_string(file) + ".dwg");
+        pumpEvents();
+    }
+    // Far fewer paints than captions: a frame lasts longer than a few
+    // files, however slow the machine.
+    EXPECT_LT(status.paints(), files / 4);
+    EXPECT_EQ(windowText(controlWindow(statusLabel)), "正在查杀文件： d:\\dir\\file300.dwg");
+
+    paintPendingOutput();
+    EXPECT_TRUE(screenShowsItsCaption(statusLabel));
+}
+
+TEST_F(ScreenUpdate, RefreshPaintsTheNewCountAtOnce)
+{
+    PaintCounter cleaned(controlWindow(cleanedLabel));
+    for (int count = 1; count <= 3; ++count) {
+        setCaption(cleanedLabel, "病毒清除成功：" + std::to_string(count) + "个");
+        refreshControl(cleanedLabel);
+        EXPECT_EQ(cleaned.paints(), count);
+        EXPECT_TRUE(screenShowsItsCaption(cleanedLabel));
+    }
+}
+
+TEST_F(ScreenUpdate, TheLogReadAtAnyMomentHoldsEverythingAppended)
+{
+    const HWND log = controlWindow(logBox);
+    setCaption(logBox, "");
+    std::string expected;
+    for (int line = 1; line <= 50; ++line) {
+        const std::string text = "病毒清除成功： d:\\dir" + std::to_string(line) + "\\acaddoc.lsp";
+        appendText(logBox, "\r\n");
+        appendText(logBox, text);
+        expected += "\r\n" + text;
+        if (line % 10 == 0) {
+            // Read in every way another program or the user could.
+            EXPECT_EQ(windowText(log), expected);
+            EXPECT_EQ(SendMessageA(log, EM_GETLINECOUNT, 0, 0), line + 1);
+            DWORD start = 0;
+            DWORD end = 0;
+            SendMessageA(log, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            EXPECT_EQ(start, static_cast<DWORD>(GetWindowTextLengthW(log)));
+            EXPECT_EQ(end, start);
+        }
+    }
+    // Clearing drops nothing that was appended after it.
+    appendText(logBox, "held back");
+    setCaption(logBox, "");
+    appendText(logBox, "after the clear");
+    EXPECT_EQ(windowText(log), "after the clear");
+}
+
+TEST_F(ScreenUpdate, AppendsReachTheLogAtTheNextFrameWithoutAnyRead)
+{
+    const HWND log = controlWindow(logBox);
+    setCaption(logBox, "");
+    PaintCounter logPaints(log);
+    appendText(logBox, "病毒清除成功： d:\\acad.lsp");
+    // Only the event pump is run, as during a scan: once a frame has
+    // passed, the text is written and the log repaints itself.
+    const DWORD start = GetTickCount();
+    while (logPaints.paints() == 0 && GetTickCount() - start < 10000) {
+        pumpEvents();
+        Sleep(5);
+    }
+    EXPECT_GT(logPaints.paints(), 0);
+    EXPECT_EQ(windowText(log), "病毒清除成功： d:\\acad.lsp");
+}
+
+} // namespace
