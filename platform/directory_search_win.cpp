@@ -9,9 +9,10 @@ DirectoryEntry entryOf(const WIN32_FIND_DATAA& data)
     return {data.cFileName, data.dwFileAttributes};
 }
 
-#ifdef _WIN64
+#if defined(_WIN64) || defined(CADCLEAN_KEEP_REDIRECTION)
 
-// A 64-bit process sees the file system as it is.
+// A 64-bit process sees the file system as it is. A test build of the
+// 32-bit program keeps redirection on too, to show what it hides.
 template <typename Call>
 auto withoutRedirection(Call call)
 {

@@ -28,3 +28,10 @@ fi
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
+
+# The 32-bit program runs under the 32-bit Wine, whose loader is a 32-bit
+# Linux program that this kernel cannot execute by itself: every such process
+# goes through qemu-i386, registered with the kernel for i386 ELF files.
+# Bookworm's own qemu (7.2) cannot map what Wine needs at fixed addresses and
+# start-up times out, so qemu comes from the backports suite.
+bash "$(dirname "$0")/wine/install-wine32.sh"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Every test of the project: host unit tests, the Windows test programs and
-# the end-to-end tests under Wine (64-bit build), and the static checks of
-# the 32-bit build. Installs what is missing first.
+# Every test of the project: host unit tests, then the Windows test programs
+# and the end-to-end tests of the 64-bit build under the 64-bit Wine and of
+# the 32-bit build under the 32-bit Wine. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh

@@ -77,7 +77,7 @@ cp "$driver" "$work/drive-q/cadclean_e2e.exe"
 "$repo/tools/wine/map-drives.sh" "$prefix" d:="$work/drive-d" e:="$work/drive-e" q:="$work/drive-q"
 
 set +e
-(cd "$prefix/drive_c" && timeout 900 "$WINE" 'q:\cadclean_e2e.exe' \
+(cd "$prefix/drive_c" && timeout $((900 * CADCLEAN_WINE_SLOWDOWN)) "$WINE" 'q:\cadclean_e2e.exe' \
   '--gtest_output=xml:q:\artifacts\e2e.xml' "$@")
 code=$?
 set -e

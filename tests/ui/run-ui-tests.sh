@@ -57,7 +57,7 @@ fi
 program=$(realpath "$1")
 shift
 set +e
-(cd "$prefix/drive_c" && timeout 300 "$WINE" "$program" "$@")
+(cd "$prefix/drive_c" && timeout $((300 * CADCLEAN_WINE_SLOWDOWN)) "$WINE" "$program" "$@")
 code=$?
 set -e
 exit $code

@@ -23,6 +23,12 @@ if [ ! -f "$prefix/system.reg" ]; then
   HOME="$WINE_SAFE_HOME" WINEPREFIX="$prefix" "$WINESERVER" -w
 fi
 
+# Wine itself refuses a prefix of the other kind, in words less plain.
+if ! grep -qx "#arch=$CADCLEAN_WINE_ARCH" "$prefix/system.reg"; then
+  echo "safe-prefix: $prefix is not a $CADCLEAN_WINE_ARCH prefix (CADCLEAN_WINE_ARCH)" >&2
+  exit 1
+fi
+
 # Wine does not re-create a removed z:, but check every time all the same.
 rm -f "$prefix/dosdevices/z:"
 for link in "$prefix/dosdevices/"*; do

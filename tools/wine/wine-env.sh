@@ -1,9 +1,20 @@
 # Sourced: sets the environment every Wine run of the project uses.
 #   source wine-env.sh PREFIX
-# Exports WINE, WINESERVER, WINEPREFIX, HOME (an empty folder of the
-# prefix's own), LC_ALL=zh_CN.UTF-8 (ANSI code page 936) and LOCPATH when
+# Exports WINE, WINESERVER, WINEPREFIX, WINEARCH, HOME (an empty folder of
+# the prefix's own), LC_ALL=zh_CN.UTF-8 (ANSI code page 936) and LOCPATH when
 # the locale had to be compiled locally.
-WINE=/usr/lib/wine/wine64
+#
+# CADCLEAN_WINE_ARCH picks the prefix's kind: win64 (the default), where
+# 64-bit programs run natively and 32-bit ones as under WoW64, or win32,
+# where everything runs through the 32-bit Wine. The 32-bit Wine's every
+# process goes through a user-mode emulator (tools/wine/install-wine32.sh);
+# CADCLEAN_WINE_SLOWDOWN is the factor the time limits of a run grow by.
+case "${CADCLEAN_WINE_ARCH:=win64}" in
+  win64) WINE=/usr/lib/wine/wine64 CADCLEAN_WINE_SLOWDOWN=1 ;;
+  win32) WINE=/usr/lib/wine/wine CADCLEAN_WINE_SLOWDOWN=5 ;;
+  *) echo "wine-env: CADCLEAN_WINE_ARCH is win64 or win32, not $CADCLEAN_WINE_ARCH" >&2; return 1 ;;
+esac
+export WINEARCH=$CADCLEAN_WINE_ARCH CADCLEAN_WINE_ARCH CADCLEAN_WINE_SLOWDOWN
 WINESERVER=/usr/lib/wine/wineserver
 WINE_SAFE_HOME="$1.home"
 export WINE WINESERVER WINE_SAFE_HOME
