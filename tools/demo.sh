@@ -158,18 +158,24 @@ fi
 echo "No display: scanning by itself on a private Xvfb ..."
 scan_alone() {
   "$repo/tools/wine/virtual-desktop.sh" "$prefix" 1024x768 || return
-  local code=0
-  (cd "$prefix/drive_c" && "$WINE" 'q:\cadclean_demo_scan.exe' 'q:\demo.bmp' 'q:\demo-log.txt') || code=$?
+  # Pictures of the X display itself, what a person would see on it.
+  "$repo/tools/wine/x-screenshots.sh" "$drive_q" &
+  local screen_server=$! code=0
+  (cd "$prefix/drive_c" && "$WINE" 'q:\cadclean_demo_scan.exe' 'q:\demo' 'q:\demo-log.txt') || code=$?
+  kill "$screen_server" 2>/dev/null || true
   "$WINESERVER" -k
   return $code
 }
 export -f scan_alone
-export repo prefix
+export repo prefix drive_q
 CADCLEAN_XVFB_FIRST=${CADCLEAN_DEMO_FIRST_DISPLAY:-99} "$repo/tools/wine/with-display.sh" \
   "$repo/tools/wine/sandbox.sh" --writable "$state" --writable "$folder" -- bash -c scan_alone
 echo "----- log -----"
 cat "$drive_q/demo-log.txt"
 echo "---------------"
-shot=$state/demo.png
-convert "$drive_q/demo.bmp" "$shot"
-echo "screenshot: $shot"
+convert "$drive_q/demo.bmp" "$state/demo.png"
+echo "screenshot (GDI copy): $state/demo.png"
+if [ -f "$drive_q/demo-x11.xwd" ]; then
+  convert "$drive_q/demo-x11.xwd" "$state/demo-x11.png"
+  echo "screenshot (X display): $state/demo-x11.png"
+fi

@@ -1,8 +1,10 @@
 // One scan run as a user runs it, for a screen nobody watches: presses the
 // scan button, waits for the end, answers the warning box if one comes,
-// saves a screenshot and writes the log as UTF-8.
+// saves a screenshot (a GDI copy, SCREENSHOT.bmp, and a picture of the X
+// display, SCREENSHOT-x11.xwd, when the runner serves one) and writes the
+// log as UTF-8.
 //
-//   cadclean_demo_scan.exe SCREENSHOT.bmp LOG.txt
+//   cadclean_demo_scan.exe SCREENSHOT LOG.txt
 //
 // The program must be q:\cadclean.exe, as in the end-to-end tests.
 
@@ -12,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/e2e/display_picture.h"
 #include "tests/e2e/log_lines.h"
 #include "tests/e2e/program_session.h"
 #include "tests/e2e/screenshot.h"
@@ -56,7 +59,7 @@ void answerWarningBox(HWND box)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: cadclean_demo_scan SCREENSHOT.bmp LOG.txt\n");
+        std::fprintf(stderr, "usage: cadclean_demo_scan SCREENSHOT LOG.txt\n");
         return 2;
     }
     ProgramSession program;
@@ -78,7 +81,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "demo: no warning box after failed removals\n");
         return 1;
     }
-    saveScreenshot(argv[1]);
+    const std::string shot = argv[1];
+    saveScreenshot(shot + ".bmp");
+    saveDisplayScreenshot(shot + "-x11");
     if (box) {
         answerWarningBox(box);
         waitUntil([&] { return splitLines(program.text(Control::logBox)).back() == failureWarning; }, 10000);

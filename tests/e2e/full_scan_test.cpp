@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/display_picture.h"
 #include "tests/e2e/fixture_drives.h"
 #include "tests/e2e/log_lines.h"
 #include "tests/e2e/program_session.h"
@@ -131,7 +133,8 @@ protected:
     }
 
     // Waits for the warning box of a scan with failures, checks it and
-    // closes it with a click on its one button.
+    // closes it with a click on its one button. With a screenshot name, the
+    // screen is kept as GDI shows it and as the X display shows it.
     void closeWarningBox(const std::vector<std::string>& logBeforeWarning, const char* screenshot)
     {
         HWND box = nullptr;
@@ -159,11 +162,41 @@ protected:
         EXPECT_TRUE(logMatches(program.text(Control::logBox), logBeforeWarning));
         EXPECT_EQ(program.text(Control::statusLabel), status) << readable(program.text(Control::statusLabel));
         if (screenshot) {
-            EXPECT_TRUE(saveScreenshot(screenshot)) << screenshot;
+            const std::string shot = std::string("q:\\artifacts\\") + screenshot;
+            EXPECT_TRUE(saveScreenshot(shot + ".bmp")) << shot;
+            EXPECT_TRUE(saveDisplayScreenshot(shot + "-x11")) << shot;
         }
 
         clickAt(centreOf(buttons.front()));
         ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }, 15000)) << "a click on OK did not close the box";
+    }
+
+    // The box reaches the X display painted: its inside, and its button,
+    // show more than one flat colour. Pictures are taken until it does (the
+    // display may lag behind the painting by a moment); the last one stays.
+    static void expectPaintedOnTheDisplay(HWND box, HWND button, const std::string& shot)
+    {
+        RECT inside{};
+        GetClientRect(box, &inside);
+        MapWindowPoints(box, HWND_DESKTOP, reinterpret_cast<POINT*>(&inside), 2);
+        RECT buttonArea{};
+        GetWindowRect(button, &buttonArea);
+        int insideColours = 0;
+        int buttonColours = 0;
+        bool pictured = false;
+        waitUntil(
+            [&] {
+                const std::optional<DisplayPicture> screen = takeDisplayPicture(shot);
+                if (!screen) return false;
+                pictured = true;
+                insideColours = distinctColours(*screen, inside);
+                buttonColours = distinctColours(*screen, buttonArea);
+                return insideColours > 2 && buttonColours > 2;
+            },
+            10000);
+        ASSERT_TRUE(pictured) << "no picture of the X display";
+        EXPECT_GT(insideColours, 2) << "the box is one flat area on the display";
+        EXPECT_GT(buttonColours, 2) << "the box's button is one flat area on the display";
     }
 
     // The log of a completed scan with failures, without the line of the
@@ -190,12 +223,14 @@ TEST_F(FullScan, RemovesEveryInfectionOnEveryDriveThenASecondScanStartsAfresh)
     ASSERT_TRUE(program.press(Control::scanButton));
     const std::vector<std::string> firstLog = completedScanLog(
         ProcessesAtStart::bothRunning, firstScanResults, firstScanCleaned, failedPerScan);
-    ASSERT_NO_FATAL_FAILURE(closeWarningBox(withoutWarning(firstLog), "q:\\artifacts\\warning-box.bmp"));
+    ASSERT_NO_FATAL_FAILURE(closeWarningBox(withoutWarning(firstLog), "warning-box"));
     ASSERT_TRUE(waitUntil([&] { return lineMatches(splitLines(program.text(Control::logBox)).back(),
                                                    failureWarning); },
                           15000));
     const std::string log = program.text(Control::logBox);
     EXPECT_TRUE(logMatches(log, firstLog));
+    EXPECT_TRUE(saveScreenshot("q:\\artifacts\\after-scan.bmp"));
+    EXPECT_TRUE(saveDisplayScreenshot("q:\\artifacts\\after-scan-x11"));
 
     const std::vector<std::string> lines = splitLines(log);
     const std::string summary = lines[lines.size() - 3];
@@ -251,6 +286,26 @@ TEST_F(FullScan, RemovesEveryInfectionOnEveryDriveThenASecondScanStartsAfresh)
     ASSERT_TRUE(program.clickCloseBox());
     ASSERT_TRUE(program.process().waitForExit(15000));
     EXPECT_EQ(program.process().exitCode(), 0u);
+}
+
+// Under Wine 8 in a virtual desktop the box reaches the X display as a black
+// rectangle (its X window is on top and mapped, but nothing Wine paints into
+// the box is put on it), although it is painted as GDI sees it and takes
+// clicks. Left disabled until that is mended; run it with
+// --gtest_also_run_disabled_tests.
+TEST_F(FullScan, DISABLED_WarningBoxReachesTheDisplayPainted)
+{
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.press(Control::scanButton));
+    HWND box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = program.messageBoxWindow()) != nullptr; }, 180000));
+    const std::vector<HWND> buttons = childWindowsOfClass(box, "Button");
+    ASSERT_FALSE(buttons.empty());
+    expectPaintedOnTheDisplay(box, buttons.front(), "q:\\artifacts\\warning-box-painted-x11");
+    clickAt(centreOf(buttons.front()));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }, 15000));
+    ASSERT_TRUE(program.clickCloseBox());
+    ASSERT_TRUE(program.process().waitForExit(15000));
 }
 
 } // namespace

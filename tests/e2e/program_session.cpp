@@ -185,24 +185,38 @@ testing::AssertionResult ProgramSession::deliverClick(Control button)
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult ProgramSession::clickCloseBox()
+std::optional<RECT> ProgramSession::closeBoxRect() const
 {
+    const auto isCloseBox = [&](LONG x, LONG y) {
+        DWORD_PTR hit = 0;
+        return SendMessageTimeoutA(mainWindow_, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, sendLimitMs,
+                                   &hit) &&
+               hit == HTCLOSE;
+    };
     // The close box is wherever the window says it is: the first point of
-    // the title bar, from the right, that hit-tests as the close box.
+    // the title bar, from the right, that hit-tests as the close box, grown
+    // to the box's edges.
     RECT frame{};
     GetWindowRect(mainWindow_, &frame);
-    for (int y = frame.top + 2; y < frame.top + 40; y += 2)
-        for (int x = frame.right - 2; x > frame.right - 80; x -= 2) {
-            DWORD_PTR hit = 0;
-            if (SendMessageTimeoutA(mainWindow_, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, sendLimitMs,
-                                    &hit) &&
-                hit == HTCLOSE) {
-                // Aim a little inside the box, not at its edge.
-                clickAt({x - 4, y + 4});
-                return testing::AssertionSuccess();
-            }
+    for (LONG y = frame.top + 2; y < frame.top + 40; y += 2)
+        for (LONG x = frame.right - 2; x > frame.right - 80; x -= 2) {
+            if (!isCloseBox(x, y)) continue;
+            RECT box{x, y, x + 1, y + 1};
+            while (isCloseBox(box.left - 1, y)) --box.left;
+            while (isCloseBox(box.right, y)) ++box.right;
+            while (isCloseBox(x, box.top - 1)) --box.top;
+            while (isCloseBox(x, box.bottom)) ++box.bottom;
+            return box;
         }
-    return testing::AssertionFailure() << "no close box on the title bar";
+    return std::nullopt;
+}
+
+testing::AssertionResult ProgramSession::clickCloseBox()
+{
+    const std::optional<RECT> box = closeBoxRect();
+    if (!box) return testing::AssertionFailure() << "no close box on the title bar";
+    clickAt({(box->left + box->right) / 2, (box->top + box->bottom) / 2});
+    return testing::AssertionSuccess();
 }
 
 HWND ProgramSession::messageBoxWindow() const

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
 
     // A real click on the title bar's close box.
     testing::AssertionResult clickCloseBox();
+
+    // Where the title bar's close box is on the screen.
+    std::optional<RECT> closeBoxRect() const;
 
     // The program's message box, when one is open.
     HWND messageBoxWindow() const;

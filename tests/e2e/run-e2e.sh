@@ -10,7 +10,8 @@
 #   c:  the prefix's own drive_c (scanned too; it holds no infection names)
 #   d:, e:  empty fixture folders under DIR, filled by the driver
 #   q:  the programs and the artifacts; the scan never looks at q:
-# Screenshots and the JUnit XML end up in DIR/drive-q/artifacts.
+# Screenshots (GDI copies NAME.png, X display pictures NAME-x11.png) and the
+# JUnit XML end up in DIR/drive-q/artifacts.
 # The prefix is DIR/prefix unless CADCLEAN_E2E_PREFIX names another; the
 # first free X display from CADCLEAN_E2E_FIRST_DISPLAY (default 81) is used.
 set -euo pipefail
@@ -47,7 +48,9 @@ prefix=$(realpath -m "${CADCLEAN_E2E_PREFIX:-$work/prefix}")
 "$repo/tools/wine/safe-prefix.sh" "$prefix"
 source "$repo/tools/wine/wine-env.sh" "$prefix"
 
+screen_server=
 cleanup() {
+  [ -z "$screen_server" ] || kill "$screen_server" 2>/dev/null || true
   "$WINESERVER" -k 2>/dev/null || true
   rm -f "$prefix/dosdevices/d:" "$prefix/dosdevices/e:" "$prefix/dosdevices/q:"
 }
@@ -76,16 +79,25 @@ cp "$driver" "$work/drive-q/cadclean_e2e.exe"
 
 "$repo/tools/wine/map-drives.sh" "$prefix" d:="$work/drive-d" e:="$work/drive-e" q:="$work/drive-q"
 
+# The driver asks for pictures of the X display itself (what a person sees)
+# beside its copies of the screen through GDI.
+"$repo/tools/wine/x-screenshots.sh" "$work/drive-q/artifacts" &
+screen_server=$!
+
 set +e
 (cd "$prefix/drive_c" && timeout $((900 * CADCLEAN_WINE_SLOWDOWN)) "$WINE" 'q:\cadclean_e2e.exe' \
   '--gtest_output=xml:q:\artifacts\e2e.xml' "$@")
 code=$?
 set -e
 
-for shot in "$work/drive-q/artifacts/"*.bmp; do
+kill "$screen_server" 2>/dev/null || true
+screen_server=
+# GDI copies (NAME.bmp) and X display pictures (NAME-x11.xwd) alike.
+for shot in "$work/drive-q/artifacts/"*.bmp "$work/drive-q/artifacts/"*.xwd; do
   [ -e "$shot" ] || continue
   if command -v convert >/dev/null; then
-    convert "$shot" "${shot%.bmp}.png" && rm -f "$shot" && shot="${shot%.bmp}.png"
+    png="${shot%.*}.png"
+    convert "$shot" "$png" && rm -f "$shot" && shot=$png
   fi
   echo "screenshot: $shot"
 done

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/display_picture.h"
 #include "tests/e2e/log_lines.h"
 #include "tests/e2e/program_session.h"
 #include "tests/e2e/screenshot.h"
@@ -104,6 +106,21 @@ TEST(Window, OpensCentredOnTopWithEveryControlInPlace)
 
     const char shot[] = "q:\\artifacts\\window-at-start.bmp";
     EXPECT_TRUE(saveScreenshot(shot)) << shot;
+
+    // On the display, the close box shows its cross, the same when mirrored,
+    // and not the letter that stands for it in the symbol font ("r") drawn
+    // in some other font when the symbol font is missing.
+    const std::optional<DisplayPicture> screen = takeDisplayPicture("q:\\artifacts\\window-at-start-x11");
+    ASSERT_TRUE(screen) << "no picture of the X display";
+    const std::optional<RECT> closeBox = program.closeBoxRect();
+    ASSERT_TRUE(closeBox);
+    RECT glyph = *closeBox;
+    InflateRect(&glyph, -3, -3); // inside the button's raised edges
+    const MirrorCheck cross = mirrorLeftToRight(*screen, glyph);
+    EXPECT_GE(cross.darkPixels, 8) << "nothing drawn in the close box " << describe(*closeBox);
+    EXPECT_LE(cross.unmatched * 10, cross.darkPixels)
+        << cross.unmatched << " of " << cross.darkPixels << " dark pixels of the close box "
+        << describe(*closeBox) << " have no mirror image";
 }
 
 TEST(Window, StopWithoutAScanChangesNothingAndTheCloseBoxEndsWithZero)

@@ -43,6 +43,16 @@ find "$prefix/drive_c/users" -type l -print0 | while IFS= read -r -d '' link; do
   rm -f "$link"
   mkdir -p "$link"
 done
+# The title bar's buttons are glyphs of the symbol font Marlett. Debian's
+# Wine looks for its own fonts in /usr/share/fonts, not where fonts-wine puts
+# them (/usr/share/wine/fonts): without a copy in the prefix's Fonts folder,
+# which Wine always reads, the buttons show the letters that stand for the
+# glyphs (0, 1, r) in some other font.
+fonts_dir="$prefix/drive_c/windows/Fonts"
+if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ -d "$fonts_dir" ] &&
+   ! cmp -s /usr/share/wine/fonts/marlett.ttf "$fonts_dir/marlett.ttf"; then
+  cp /usr/share/wine/fonts/marlett.ttf "$fonts_dir/marlett.ttf"
+fi
 # Refuse to go on if anything still leads out of the prefix.
 if find "$prefix/drive_c" -type l -print -quit | grep -q .; then
   echo "safe-prefix: a symbolic link is left inside $prefix/drive_c" >&2
