@@ -7,10 +7,15 @@
 # program's peak working set. No pass or fail: figures only.
 #
 #   bench/run-bench.sh [--runs N] [--size DIRS:FILES[:infected]]... [--memory DIRS:FILES]
-#                      [--program EXE]
+#                      [--program EXE] [--wine-theme]
 #
 # --program times another build of the program (an older one, say) in
 # place of the one the script builds.
+#
+# The prefix runs without Wine's visual theme unless --wine-theme is given:
+# Wine's own theme costs several milliseconds on every redraw of a scroll
+# bar (the log's grows with every write), a cost of Wine's and not of the
+# program's, which would hide what the program itself adds.
 # A tree holds ten acad.lsp files, or, with ":infected", an acaddoc.lsp in
 # every directory (what a machine looks like where the infection copied
 # itself into every folder a drawing was opened from); the baseline deletes
@@ -26,13 +31,15 @@ runs=3
 sizes=()
 memory_size=
 program=
+wine_theme=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --size) sizes+=("$2"); shift 2 ;;
     --memory) memory_size=$2; shift 2 ;;
     --program) program=$(realpath "$2"); shift 2 ;;
-    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+    --wine-theme) wine_theme=1; shift ;;
+    -h|--help) sed -n '2,26p' "$0"; exit 0 ;;
     *) echo "bench: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -47,6 +54,7 @@ if [ -z "${CADCLEAN_BENCH_OWN_DISPLAY:-}" ]; then
   for size in "${sizes[@]+"${sizes[@]}"}"; do again+=(--size "$size"); done
   [ -z "$memory_size" ] || again+=(--memory "$memory_size")
   [ -z "$program" ] || again+=(--program "$program")
+  [ "$wine_theme" = 0 ] || again+=(--wine-theme)
   exec env -u DISPLAY CADCLEAN_BENCH_OWN_DISPLAY=1 "$repo/tools/wine/with-display.sh" "$0" "${again[@]}"
 fi
 
@@ -65,6 +73,10 @@ cleanup() {
 trap cleanup EXIT
 "$WINESERVER" -k 2>/dev/null || true
 "$repo/tools/wine/virtual-desktop.sh" "$prefix" 1024x768
+(cd "$prefix/drive_c" &&
+  "$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /d "$wine_theme" /f \
+    >/dev/null 2>&1)
+"$WINESERVER" -w
 
 drive_q=$work/q
 rm -rf "$drive_q"
