@@ -170,8 +170,8 @@ fi
 
 if [ -n "$memory_size" ]; then
   dirs=${memory_size%%:*} files=${memory_size##*:}
-  tree=$(tree_for "$dirs" "$files")
-  use_tree "$tree" "$dirs" "$files"
+  tree=$(tree_for "$dirs" "$files" "")
+  use_tree "$tree" "$dirs" "$files" ""
   out=$(run_windows 'q:\bench_driver.exe')
   awk -v s="$memory_size" -v k="$(field peak_working_set_kb <<<"$out")" -v t="$(field program_ms <<<"$out")" 'BEGIN {
     printf "\nmemory run %s: program %.0f ms, peak working set %.1f MB\n", s, t, k / 1024 }'
