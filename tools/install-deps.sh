@@ -7,7 +7,7 @@ packages=(
   bubblewrap                                      # the sandbox of the demo's folder run
   cmake make g++ googletest                       # host build and unit tests
   g++-mingw-w64-i686 g++-mingw-w64-x86-64         # the two Windows builds
-  wine64 xvfb x11-apps imagemagick xdotool        # running and watching them
+  wine64 xvfb imagemagick xdotool                 # running and watching them
   fonts-wqy-microhei fonts-wine locales           # Chinese glyphs, title-bar glyphs, code page 936
 )
 

@@ -83,7 +83,7 @@ std::optional<DisplayPicture> readDisplayPicture(const std::string& path)
     if (header[fileVersion] != 7 || header[pixmapFormat] != zPixmap || picture.width <= 0 ||
         (header[visualClass] != trueColour && header[visualClass] != directColour))
         return std::nullopt;
-    // 4 bytes a pixel on a bare Xvfb, 3 once Wine has set up its colours.
+    // 3 bytes a pixel as ImageMagick writes a dump, 4 as the X server keeps it.
     const std::size_t pixelBytes = header[bitsPerPixel] / 8;
     if ((pixelBytes != 3 && pixelBytes != 4) || rowBytes < pixelBytes * static_cast<std::size_t>(picture.width))
         return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
-// A picture of the X display, as the X server dumps it (xwd): what a person
-// in front of the screen sees. A copy of the screen made through GDI shows
-// what Wine has painted, which need not have reached the display.
+// A picture of the X display, as an X window dump of the root window: what a
+// person in front of the screen sees. A copy of the screen made through GDI
+// shows what Wine has painted, which need not have reached the display.
 
 #include <windows.h>
 

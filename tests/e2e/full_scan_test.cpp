@@ -288,12 +288,12 @@ TEST_F(FullScan, RemovesEveryInfectionOnEveryDriveThenASecondScanStartsAfresh)
     EXPECT_EQ(program.process().exitCode(), 0u);
 }
 
-// Under Wine 8 in a virtual desktop the box reaches the X display as a black
-// rectangle (its X window is on top and mapped, but nothing Wine paints into
-// the box is put on it), although it is painted as GDI sees it and takes
-// clicks. Left disabled until that is mended; run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(FullScan, DISABLED_WarningBoxReachesTheDisplayPainted)
+// The box lies wholly inside the program's window: a picture of the display
+// put together window by window (xwd's, with Wine's colormaps) reads it
+// through the window beneath, which the X server answers with black where
+// another window covers it, and shows a black box that the screen shows
+// painted.
+TEST_F(FullScan, WarningBoxReachesTheDisplayPainted)
 {
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(program.press(Control::scanButton));
