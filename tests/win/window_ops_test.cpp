@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
@@ -111,6 +112,18 @@ TEST_F(WindowPrimitives, PumpStopsAtAQueuedQuitAndLeavesIt)
     EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(message.wParam, 7u);
     drainMessages();
+}
+
+// What another thread or process sends (a request for a control's text, as
+// from a tool watching the window) waits in no queue of posted messages,
+// yet the pump must answer it like any other event.
+TEST_F(WindowPrimitives, PumpAnswersWhatAnotherThreadSends)
+{
+    std::thread sender([&] { SendNotifyMessageA(window.main, WM_APP + 3, 0, 0); });
+    sender.join();
+    EXPECT_TRUE(record.appMessages.empty());
+    pumpEvents();
+    EXPECT_EQ(record.appMessages, std::vector<UINT>{WM_APP + 3});
 }
 
 TEST_F(WindowPrimitives, PumpKeepsAQuitRequestForTheMainLoop)
