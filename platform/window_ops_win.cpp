@@ -55,6 +55,16 @@ bool moveFocus(const MSG& message)
     return true;
 }
 
+// A label whose caption changed since it last painted is handed to the
+// window for repainting.
+void markChangedCaption(Control control)
+{
+    if (!repaintDue[control] || controlWindows[control] == nullptr) return;
+    repaintDue[control] = false;
+    // A label fills its own background when it paints.
+    InvalidateRect(controlWindows[control], nullptr, FALSE);
+}
+
 } // namespace
 
 void bindControl(Control control, HWND window)
@@ -86,12 +96,8 @@ bool translateWindowInput(MSG& message)
 void showPendingOutput()
 {
     writeHeldLogText();
-    for (std::size_t control = 0; control < controlCount; ++control) {
-        if (!repaintDue[control] || controlWindows[control] == nullptr) continue;
-        repaintDue[control] = false;
-        // A label fills its own background when it paints.
-        InvalidateRect(controlWindows[control], nullptr, FALSE);
-    }
+    for (std::size_t control = 0; control < controlCount; ++control)
+        markChangedCaption(static_cast<Control>(control));
     lastFrameTick = GetTickCount();
 }
 
@@ -122,12 +128,8 @@ void setCaption(Control control, const std::string& text)
 
 void refreshControl(Control control)
 {
-    const HWND window = controlWindows[control];
-    if (repaintDue[control]) {
-        repaintDue[control] = false;
-        InvalidateRect(window, nullptr, FALSE);
-    }
-    UpdateWindow(window);
+    markChangedCaption(control);
+    UpdateWindow(controlWindows[control]);
 }
 
 void pumpEvents()
