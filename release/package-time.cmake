@@ -15,3 +15,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 # A zip stores local time: the same for every builder only in one zone.
 set(ENV{TZ} UTC0)
+# The guide's name is Chinese: the archive writer reads the file names
+# through the locale, and with none set (a bare CI shell) it cannot. CPack
+# takes up the locale anew for every file it packs.
+set(ENV{LC_ALL} C.UTF-8)
