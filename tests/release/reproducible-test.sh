@@ -33,15 +33,16 @@ for file in ui/cadclean.exe release/cadclean.exe "$zip" "$zip.sha256"; do
     failed=1
     continue
   fi
-  # "A B differ: byte N, line L" (N counts from 1), or "cmp: EOF on A
-  # after byte N" when one file is the start of the other.
+  # "A B differ: byte N, line L" ("char N" in older diffutils; N counts
+  # from 1), or "cmp: EOF on A after byte N" when one file is the start of
+  # the other.
   if difference=$(LC_ALL=C cmp -- "$first/$file" "$second/$file" 2>&1); then
     echo "same: $file ($(stat -c %s "$first/$file") bytes)"
     continue
   fi
   failed=1
-  if [[ $difference =~ differ:\ byte\ ([0-9]+) ]]; then
-    offset=$((BASH_REMATCH[1] - 1))
+  if [[ $difference =~ differ:\ (byte|char)\ ([0-9]+) ]]; then
+    offset=$((BASH_REMATCH[2] - 1))
   elif [[ $difference =~ EOF\ on\ .*\ after\ byte\ ([0-9]+) ]]; then
     offset=${BASH_REMATCH[1]}
   else
