@@ -107,7 +107,10 @@ int main(int argc, char** argv)
         return 2;
     }
     ProgramSession program;
-    if (auto started = program.start(); !started) return fail("start", started);
+    if (auto started = program.start(); !started) {
+        fail("start", started);
+        return program.process().running() || !program.process().started() ? 1 : exitCrashed;
+    }
     if (auto pressed = program.press(Control::scanButton); !pressed) return fail("scan button", pressed);
 
     switch (awaitScanEnd(program)) {
