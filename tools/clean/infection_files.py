@@ -202,11 +202,13 @@ def survey_folder(folder):
             survey.unread.append(Finding(path, f"cannot be examined: {error.strerror}", ""))
 
     walk(folder, survey, judge, links)
+    links.sort()
 
     # Behind a link that leads out of the folder: the run sees nothing
     # there, or sees it read-only. Each target is walked once, never the
     # folder itself again.
     walked = set()
+    behind_seen = set()
     for link in links:
         target = leads_outside(link, folder)
         if target is None or not os.path.isdir(target) or target in walked:
@@ -214,6 +216,9 @@ def survey_folder(folder):
         walked.add(target)
 
         def behind(path, link=link):
+            if path in behind_seen:
+                return
+            behind_seen.add(path)
             survey.unreachable.append(Finding(
                 path, f"behind the link {printable(link)}, which leads outside the folder",
                 "clean that folder on its own, or remove the link"))
