@@ -40,7 +40,7 @@ if [ ! -e "$dir" ] && [ ! -L "$dir" ]; then
   mkdir -p -- "$(dirname -- "$dir")"
   # Fails when something took the place meanwhile: then the check below speaks.
   if mkdir -m 700 -- "$dir" 2>/dev/null; then
-    echo "A state folder of tools/clean-folder.sh or bench/run-bench.sh; remove it with tools/clean-folder.sh --remove-state." \
+    echo "A state folder of this project's runners (tools/clean-folder.sh, bench/run-bench.sh): its Wine prefix and copies." \
       >"$dir/$mark"
   fi
 fi
