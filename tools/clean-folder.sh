@@ -4,6 +4,9 @@
 # nothing outside the folder can be changed.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
+# Whatever fails unforeseen is a set-up error, never taken for a report
+# of infections left.
+trap 'echo "clean-folder: stopped: a step failed (line $LINENO)" >&2; exit 2' ERR
 
 usage() {
   cat <<'USAGE'
@@ -121,17 +124,16 @@ refuse_holding "${XAUTHORITY:-}" "the X authority file"
 refuse_holding /tmp/.X11-unix "the X server sockets"
 if holds "$(realpath -m -- "$state_path")" "$folder"; then fail "$folder lies in the state folder: refused"; fi
 
-command -v python3 >/dev/null || bash "$repo/tools/install-deps.sh" --clean-folder
+command -v python3 >/dev/null || bash "$repo/tools/install-deps.sh" --reader ||
+  fail "could not install Python 3, which reads the folder"
 state=$(bash "$repo/tools/wine/state-dir.sh" "$state_name") || exit 2
 exec 8>>"$state/run.lock"
 flock -n 8 || fail "another run uses $state"
 
 lists=$state/lists
 rm -rf -- "$lists"
-set +e
-python3 "$repo/tools/clean/infection_files.py" before "$folder" "$lists"
-listed=$?
-set -e
+listed=0
+python3 "$repo/tools/clean/infection_files.py" before "$folder" "$lists" || listed=$?
 case $listed in
   0) ;;
   3) echo
@@ -152,7 +154,7 @@ if [ $confirmed = no ]; then
 fi
 
 if [ -z "$build" ]; then
-  bash "$repo/tools/install-deps.sh" --clean-folder
+  bash "$repo/tools/install-deps.sh" --clean-folder || fail "could not install what the run needs"
   (cd "$repo" && cmake --preset win64 >/dev/null &&
     cmake --build --preset win64 --target cadclean cadclean_demo_scan >/dev/null) ||
     fail "the build failed"
@@ -192,10 +194,10 @@ cp "$build/ui/cadclean.exe" "$build/tests/e2e/cadclean_demo_scan.exe" "$drive_q/
 "$repo/tools/wine/map-drives.sh" "$prefix" d:="$folder" q:="$drive_q"
 
 log=$state/log.txt
-rm -f "$log"
+rm -f "$log" "$state/screen.png"
 started=$(date +%s)
 echo
-set +e
+ran=0
 if [ $window = yes ]; then
   # Every Wine process that sees d: runs in the sandbox.
   use_window() {
@@ -205,8 +207,7 @@ if [ $window = yes ]; then
   export -f use_window
   export repo prefix
   echo "The program's window opens in a Wine virtual desktop: press 扫描, and close it when the scan is over."
-  "$repo/tools/wine/sandbox.sh" --writable "$state" --writable "$folder" -- bash -c use_window
-  ran=$?
+  "$repo/tools/wine/sandbox.sh" --writable "$state" --writable "$folder" -- bash -c use_window || ran=$?
 else
   scan_alone() {
     # Pictures of the X display for the driver, what a person would see.
@@ -220,31 +221,28 @@ else
   export repo prefix drive_q
   echo "Scanning (the program's window is on a private X server; its counters show here) ..."
   CADCLEAN_XVFB_FIRST=${CADCLEAN_CLEAN_FIRST_DISPLAY:-99} "$repo/tools/wine/with-display.sh" \
-    "$repo/tools/wine/sandbox.sh" --writable "$state" --writable "$folder" -- bash -c scan_alone
-  ran=$?
+    "$repo/tools/wine/sandbox.sh" --writable "$state" --writable "$folder" -- bash -c scan_alone || ran=$?
   if [ -f "$drive_q/log.txt" ]; then
     mv "$drive_q/log.txt" "$log"
     echo "----- the program's log -----"
     cat "$log"
     echo "-----------------------------"
   fi
-  [ ! -f "$drive_q/screen.bmp" ] || convert "$drive_q/screen.bmp" "$state/screen.png" 2>/dev/null
+  [ ! -f "$drive_q/screen.bmp" ] || convert "$drive_q/screen.bmp" "$state/screen.png" 2>/dev/null || true
 fi
-set -e
 seconds=$(( $(date +%s) - started ))
 
 echo
-echo "Drive d: is $folder; c: is Wine's own drive of the state folder, scanned too (most of"
-echo "the files count is Wine's own files), and holds no infection file."
+echo "In the log, d: is $folder. c: is Wine's own drive (in the state folder), which the"
+echo "program scans too: most of the files count is Wine's own files."
 [ ! -f "$state/screen.png" ] || echo "The window at the end of the scan: $state/screen.png"
 echo "The run took ${seconds} s. The state folder $state holds $(du -sh "$state" | cut -f1)"
 echo "(the Wine prefix, reused next time; tools/clean-folder.sh --remove-state removes it)."
 echo
 
-set +e
-python3 "$repo/tools/clean/infection_files.py" after "$folder" "$lists" "$log"
-left=$?
-set -e
+left=0
+python3 "$repo/tools/clean/infection_files.py" after "$folder" "$lists" "$log" || left=$?
+[ $left -le 1 ] || fail "could not read $folder after the run (exit code $left)"
 case $ran in
   0) ;;
   3|4) [ $ran = 3 ] && what="crashed: it ended during its scan" || what="hung: its scan stopped moving"

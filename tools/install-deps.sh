@@ -6,13 +6,15 @@
 #                                    Wine and its emulator included
 #   install-deps.sh --clean-folder   what tools/clean-folder.sh and the demo
 #                                    need: the 64-bit build and the 64-bit Wine
+#   install-deps.sh --reader         what clean-folder.sh --list needs: Python
 set -euo pipefail
 
 for_tests=yes
 case "${1:-}" in
   '') ;;
   --clean-folder) for_tests=no ;;
-  *) echo "usage: install-deps.sh [--clean-folder]" >&2; exit 2 ;;
+  --reader) for_tests=no reader_only=yes ;;
+  *) echo "usage: install-deps.sh [--clean-folder | --reader]" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -26,6 +28,7 @@ packages=(
 if [ $for_tests = yes ]; then
   packages+=(g++-mingw-w64-i686 xdotool)          # the 32-bit build; real X input by hand
 fi
+[ -z "${reader_only:-}" ] || packages=(python3)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -38,6 +41,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
+
+[ -z "${reader_only:-}" ] || exit 0
 
 # Wine reads Unix file names through the locale: without zh_CN.UTF-8 the
 # program's code page 936 names come out mangled.
