@@ -259,6 +259,10 @@ def before(folder, lists_dir):
     write_list(reached_file, survey.reached)
     write_list(staying_file, survey.failing + survey.unreachable + survey.unread + survey.named_links)
 
+    if os.statvfs(folder).f_flag & os.ST_RDONLY:
+        print(f"{printable(folder)} lies on a file system mounted read-only: nothing in it can be deleted.")
+        print("Mount it read-write (a Windows disk: turn off Windows' hibernation and fast start-up")
+        print("first, or Linux mounts it read-only).")
     print(f"Files bearing an infection name in {printable(folder)}:")
     print(f"will be deleted: {len(survey.reached)}")
     for finding in survey.reached[:SHOWN]:
