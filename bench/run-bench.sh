@@ -22,8 +22,9 @@
 # what it finds too. Defaults: 3 runs each of 2000:20000, 20000:200000 and
 # 2000:20000:infected, unless --memory alone is given. --memory makes one
 # program run on a further tree, for its peak working set alone.
-# Trees are made once under $CADCLEAN_BENCH_DIR (default /tmp/cadclean-bench)
-# and kept for later runs.
+# Trees are made once under $CADCLEAN_BENCH_DIR (default
+# ${XDG_CACHE_HOME:-~/.cache}/cadclean-bench, a folder the benchmark makes
+# for itself) and kept for later runs.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -58,7 +59,13 @@ if [ -z "${CADCLEAN_BENCH_OWN_DISPLAY:-}" ]; then
   exec env -u DISPLAY CADCLEAN_BENCH_OWN_DISPLAY=1 "$repo/tools/wine/with-display.sh" "$0" "${again[@]}"
 fi
 
-work=${CADCLEAN_BENCH_DIR:-/tmp/cadclean-bench}
+# A folder of the benchmark's own, never one planted for it: it removes and
+# rewrites what it keeps there.
+if [ -n "${CADCLEAN_BENCH_DIR:-}" ]; then
+  work=$(bash "$repo/tools/wine/state-dir.sh" --path "$CADCLEAN_BENCH_DIR")
+else
+  work=$(bash "$repo/tools/wine/state-dir.sh" cadclean-bench)
+fi
 prefix=$work/prefix
 mkdir -p "$work"
 exec 8>"$work/bench.lock"

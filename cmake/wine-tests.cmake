@@ -1,7 +1,8 @@
-# How the Windows test programs run under Wine: the 64-bit build's in a
-# 64-bit prefix, the 32-bit build's in a 32-bit prefix of the build tree,
-# where every process goes through a user-mode emulator and runs about five
-# times slower (tools/wine/wine-env.sh, which scales its own limits alike).
+# How the Windows test programs run under Wine, each build's in a prefix of
+# its own build tree: the 64-bit build's in a 64-bit prefix, the 32-bit
+# build's in a 32-bit prefix, where every process goes through a user-mode
+# emulator and runs about five times slower (tools/wine/wine-env.sh, which
+# scales its own limits alike).
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(CADCLEAN_WINE_ARCH win32)
   set(CADCLEAN_WINE_SLOWDOWN 5)
@@ -10,7 +11,8 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   set(CADCLEAN_WINE_ARCH win64)
   set(CADCLEAN_WINE_SLOWDOWN 1)
-  set(CADCLEAN_WINE_ENVIRONMENT CADCLEAN_WINE_ARCH=win64)
+  set(CADCLEAN_WINE_ENVIRONMENT
+    CADCLEAN_WINE_ARCH=win64 CADCLEAN_WINE_PREFIX=${CMAKE_BINARY_DIR}/wine/prefix)
 endif()
 
 # Gives a test that runs under Wine its prefix kind and its time limit,

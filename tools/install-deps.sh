@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
-# Installs what the builds and tests need on a Debian machine; does nothing
-# when everything is there already. Needs root (or sudo) for apt-get.
+# Installs what is missing on a Debian machine; does nothing when everything
+# is there already. Needs root (or sudo) for apt-get.
+#
+#   install-deps.sh                  the builds and every test, the 32-bit
+#                                    Wine and its emulator included
+#   install-deps.sh --clean-folder   what tools/clean-folder.sh and the demo
+#                                    need: the 64-bit build and the 64-bit Wine
+#   install-deps.sh --reader         what clean-folder.sh --list needs: Python
 set -euo pipefail
 
+for_tests=yes
+case "${1:-}" in
+  '') ;;
+  --clean-folder) for_tests=no ;;
+  --reader) for_tests=no reader_only=yes ;;
+  *) echo "usage: install-deps.sh [--clean-folder | --reader]" >&2; exit 2 ;;
+esac
+
 packages=(
-  bubblewrap                                      # the sandbox of the demo's folder run
-  cmake make g++ googletest                       # host build and unit tests
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64         # the two Windows builds
-  wine64 xvfb imagemagick xdotool                 # running and watching them
+  bubblewrap                                      # the sandbox of a run on a person's folder
+  cmake make g++ googletest                       # host build (and the icon maker), test support
+  g++-mingw-w64-x86-64                            # the 64-bit build
+  wine64 xvfb imagemagick                         # running it and pictures of its screen
   fonts-wqy-microhei fonts-wine locales           # Chinese glyphs, title-bar glyphs, code page 936
+  python3                                         # reading the folder before and after a run
 )
+if [ $for_tests = yes ]; then
+  packages+=(g++-mingw-w64-i686 xdotool)          # the 32-bit build; real X input by hand
+fi
+[ -z "${reader_only:-}" ] || packages=(python3)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -23,15 +42,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
 
+[ -z "${reader_only:-}" ] || exit 0
+
 # Wine reads Unix file names through the locale: without zh_CN.UTF-8 the
 # program's code page 936 names come out mangled.
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
 
-# The 32-bit program runs under the 32-bit Wine, whose loader is a 32-bit
-# Linux program that this kernel cannot execute by itself: every such process
-# goes through qemu-i386, registered with the kernel for i386 ELF files.
-# Bookworm's own qemu (7.2) cannot map what Wine needs at fixed addresses and
-# start-up times out, so qemu comes from the backports suite.
-bash "$(dirname "$0")/wine/install-wine32.sh"
+# The 32-bit build's tests run the 32-bit Wine (tools/wine/install-wine32.sh
+# says what that changes on the machine, and how to undo it).
+if [ $for_tests = yes ]; then
+  bash "$(dirname "$0")/wine/install-wine32.sh"
+fi

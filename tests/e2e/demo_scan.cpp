@@ -2,11 +2,17 @@
 // scan button, waits for the end, answers the warning box if one comes,
 // saves a screenshot (a GDI copy, SCREENSHOT.bmp, and a picture of the X
 // display, SCREENSHOT-x11.xwd, when the runner serves one) and writes the
-// log as UTF-8.
+// log as UTF-8. While the scan runs it prints the counters now and then.
 //
 //   cadclean_demo_scan.exe SCREENSHOT LOG.txt
 //
 // The program must be q:\cadclean.exe, as in the end-to-end tests.
+//
+// Exit codes: 0 the scan ended and the log is written; 1 the program could
+// not be started or worked; 3 the program ended before its scan did (a
+// crash); 4 its counters and status line stood still for ten minutes (a
+// hang; the program is ended). A scan has no time limit of its own: a
+// whole disk may take hours.
 
 #include <windows.h>
 
@@ -22,7 +28,11 @@
 
 namespace {
 
-constexpr DWORD scanLimitMs = 30 * 60 * 1000;
+constexpr int exitCrashed = 3;
+constexpr int exitHung = 4;
+constexpr DWORD stallLimitMs = 10 * 60 * 1000;
+constexpr DWORD progressEveryMs = 15 * 1000;
+constexpr DWORD pollEveryMs = 200;
 
 int fail(const char* what, const testing::AssertionResult& result)
 {
@@ -54,6 +64,40 @@ void answerWarningBox(HWND box)
     }
 }
 
+enum class ScanEnd { summary, programEnded, stalled };
+
+// Waits for the summary on the status line, printing the counters every
+// so often; a scan that no longer moves is a hang.
+ScanEnd awaitScanEnd(ProgramSession& program)
+{
+    const auto counters = [&] {
+        return program.text(Control::filesLabel) + "  " + program.text(Control::cleanedLabel) + "  " +
+               program.text(Control::failedLabel);
+    };
+    std::string seen;
+    DWORD lastChange = GetTickCount();
+    DWORD lastPrint = lastChange;
+    for (;;) {
+        if (!program.process().running()) return ScanEnd::programEnded;
+        const std::string status = program.text(Control::statusLabel);
+        if (status.starts_with("全部文件扫描完毕")) return ScanEnd::summary;
+        const std::string now = counters() + status;
+        const DWORD tick = GetTickCount();
+        if (now != seen) {
+            seen = now;
+            lastChange = tick;
+        } else if (tick - lastChange > stallLimitMs) {
+            return ScanEnd::stalled;
+        }
+        if (tick - lastPrint >= progressEveryMs) {
+            std::printf("scanning ... %s\n", readable(counters()).c_str());
+            std::fflush(stdout);
+            lastPrint = tick;
+        }
+        Sleep(pollEveryMs);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,14 +107,23 @@ int main(int argc, char** argv)
         return 2;
     }
     ProgramSession program;
-    if (auto started = program.start(); !started) return fail("start", started);
+    if (auto started = program.start(); !started) {
+        fail("start", started);
+        return program.process().running() || !program.process().started() ? 1 : exitCrashed;
+    }
     if (auto pressed = program.press(Control::scanButton); !pressed) return fail("scan button", pressed);
 
-    const bool ended = waitUntil(
-        [&] { return program.text(Control::statusLabel).starts_with("全部文件扫描完毕"); }, scanLimitMs);
-    if (!ended) {
-        std::fprintf(stderr, "demo: the scan did not end\n");
-        return 1;
+    switch (awaitScanEnd(program)) {
+    case ScanEnd::summary:
+        break;
+    case ScanEnd::programEnded:
+        std::fprintf(stderr, "demo: the program ended during its scan, with exit code %lu\n",
+                     static_cast<unsigned long>(program.process().exitCode()));
+        return exitCrashed;
+    case ScanEnd::stalled:
+        std::fprintf(stderr, "demo: the program's scan has not moved for %lu minutes\n",
+                     static_cast<unsigned long>(stallLimitMs / 60000));
+        return exitHung;
     }
     // The summary is on the status line before the warning box opens.
     const std::string summary = program.text(Control::statusLabel);

@@ -94,6 +94,7 @@ testing::AssertionResult ProgramSession::start()
     if (auto started = startFromDriveQ("cadclean.exe", process_); !started) return started;
     const bool shown = waitUntil(
         [&] {
+            if (!process_.running()) return true;
             mainWindow_ = findTopLevel(process_.id(), windowCaption, "");
             if (!mainWindow_) return false;
             // Every control in its place, found by its top-left corner.
@@ -111,6 +112,9 @@ testing::AssertionResult ProgramSession::start()
             return true;
         },
         startLimitMs);
+    if (!process_.running())
+        return testing::AssertionFailure() << "the program ended before its window was up, with exit code "
+                                           << process_.exitCode();
     if (!shown) {
         if (!mainWindow_) return testing::AssertionFailure() << "the program's window did not appear";
         std::string missing;

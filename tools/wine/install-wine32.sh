@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the 32-bit Wine and the user-mode emulator that runs it, and
-# registers the emulator for i386 ELF files. Called by tools/install-deps.sh
-# on every run: the registration does not survive a reboot. Fails with the
-# reason when any step is impossible on this machine.
+# Installs the 32-bit Wine and the user-mode emulator that runs it, and,
+# where the kernel cannot run i386 programs, registers the emulator for them.
+# Only the 32-bit build's tests need this. Called by tools/install-deps.sh on
+# every run: the registration does not survive a reboot. Says how to undo
+# what it changes; fails with the reason when any step is impossible here.
 set -euo pipefail
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -72,32 +73,37 @@ if ! installed wine32:i386 || ! emulator_ready; then
   echo "install-wine32: installing wine32:i386, and qemu-user from $backports"
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
     wine32:i386 "qemu-user/$backports"
+  echo "install-wine32: installed. To undo: sudo apt-get remove wine32:i386 qemu-user, then"
+  echo "install-wine32: sudo apt-get autoremove, sudo dpkg --remove-architecture i386 once no"
+  echo "install-wine32: i386 package is left, and remove /etc/apt/sources.list.d/$backports.sources"
+  echo "install-wine32: if it was made here."
 fi
 [ -x "$emulator" ] || fail "qemu-user installed no $emulator"
 
-# P keeps the program's own argv[0]; F opens the emulator now, so that it is
-# found from inside any mount namespace or chroot later.
+# The kernel runs i386 programs itself on most machines; this one does not,
+# and then an entry of our own (never one of another's, which is left as it
+# is) hands them to the emulator. P keeps the program's own argv[0]; F opens
+# the emulator now, so that it is found from inside any mount namespace or
+# chroot later. Newer entries are tried first, so ours also goes ahead of an
+# older entry that fails.
+here=$(cd "$(dirname "$0")" && pwd)
 binfmt=/proc/sys/fs/binfmt_misc
-entry=$binfmt/qemu-i386
+entry_name=cadclean-i386
+entry=$binfmt/$entry_name
 magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
 mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-if [ ! -e "$binfmt/register" ]; then
-  as_root mount -t binfmt_misc binfmt_misc "$binfmt" ||
-    fail "cannot mount binfmt_misc on $binfmt: 32-bit Linux programs cannot run here"
-fi
-registered_as_wanted() {
-  [ -f "$entry" ] &&
-    grep -qx enabled "$entry" &&
-    grep -qx "interpreter $emulator" "$entry" &&
-    grep -q '^flags: *PF$' "$entry"
-}
-if ! registered_as_wanted; then
+if ! bash "$here/i386-probe.sh"; then
+  if [ ! -e "$binfmt/register" ]; then
+    as_root mount -t binfmt_misc binfmt_misc "$binfmt" ||
+      fail "cannot mount binfmt_misc on $binfmt: 32-bit Linux programs cannot run here"
+  fi
   if [ -f "$entry" ]; then echo -1 | as_root tee "$entry" >/dev/null; fi
-  printf ':qemu-i386:M::%s:%s:%s:PF' "$magic" "$mask" "$emulator" | as_root tee "$binfmt/register" >/dev/null ||
+  printf ':%s:M::%s:%s:%s:PF' "$entry_name" "$magic" "$mask" "$emulator" | as_root tee "$binfmt/register" >/dev/null ||
     fail "the kernel refused the binfmt_misc entry for $emulator"
-  registered_as_wanted || fail "binfmt_misc shows no enabled entry for $emulator with flags PF"
+  bash "$here/i386-probe.sh" || fail "i386 programs do not run even through $emulator ($entry)"
+  echo "install-wine32: registered $entry: i386 programs run through $emulator until the"
+  echo "install-wine32: next reboot. To undo at once: echo -1 | sudo tee $entry"
 fi
-
 # The last word: the 32-bit Wine loader starts.
 version=$(/usr/lib/wine/wine --version 2>&1) ||
   fail "the 32-bit Wine loader does not start through $emulator: $version"

@@ -17,9 +17,10 @@
 #   socket there, so a Wine server running outside is never reached)
 #   everything else: absent. The root is read-only.
 # Any other path, a symbolic link's target included, leads nowhere or to a
-# read-only place. The command runs as the same user with no capability but
-# CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH and CAP_FOWNER (a root run may still
-# delete any file in a writable folder, but cannot undo the mounts), in
+# read-only place. The command runs as the same user; as root with no
+# capability but CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH and CAP_FOWNER (a
+# root run may still delete any file in a writable folder, but cannot undo
+# the mounts), as any other user with none; in
 # pid, UTS and cgroup namespaces of its own: every process it starts ends
 # with it. No descriptor but 0, 1 and 2 is passed in.
 #
@@ -55,9 +56,14 @@ fi
 args=(
   --unshare-pid --unshare-uts --unshare-cgroup-try
   --die-with-parent --new-session
-  --cap-drop ALL --cap-add CAP_DAC_OVERRIDE --cap-add CAP_DAC_READ_SEARCH --cap-add CAP_FOWNER
+  --cap-drop ALL
   --ro-bind /usr /usr
 )
+# Root keeps its right to delete any file in a writable folder; any other
+# user runs with its own rights alone (bubblewrap in a user namespace).
+if [ "$(id -u)" -eq 0 ]; then
+  args+=(--cap-add CAP_DAC_OVERRIDE --cap-add CAP_DAC_READ_SEARCH --cap-add CAP_FOWNER)
+fi
 # Top-level folders that are links into /usr on a merged-/usr system.
 for top in /bin /sbin /lib /lib32 /lib64 /libx32; do
   if [ -L "$top" ]; then
