@@ -11,7 +11,7 @@ if [ $# -ne 3 ]; then
   echo "usage: build-release.sh PRESET SOURCE BUILD" >&2
   exit 2
 fi
-preset=$1 source=$2 build=$3
+preset=$1 source=$2 build=$(realpath -m "$3")
 
 rm -rf "$build"
 # The zip's times then come from the commit, whatever the caller's

@@ -32,6 +32,7 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$zip" ] && [ -n "$objdump" ] && [ -n "$windres" ] && [ -n "$format" ] && [ $# -gt 0 ] || usage
 [ -f "$zip" ] || { echo "check-release: no zip at $zip" >&2; exit 1; }
+zip=$(realpath "$zip")
 
 # The guide's name is Chinese: listing and unpacking need a UTF-8 locale.
 export LC_ALL=C.UTF-8
