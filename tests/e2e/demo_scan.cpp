@@ -64,16 +64,16 @@ int main(int argc, char** argv)
     }
     ProgramSession program;
     if (auto started = program.start(); !started) return fail("start", started);
-    if (auto pressed = program.press(Control::scanButton); !pressed) return fail("scan button", pressed);
+    if (auto pressed = program.press(ProgramControl::scanButton); !pressed) return fail("scan button", pressed);
 
     const bool ended = waitUntil(
-        [&] { return program.text(Control::statusLabel).starts_with("全部文件扫描完毕"); }, scanLimitMs);
+        [&] { return program.text(ProgramControl::statusLabel).starts_with("全部文件扫描完毕"); }, scanLimitMs);
     if (!ended) {
         std::fprintf(stderr, "demo: the scan did not end\n");
         return 1;
     }
     // The summary is on the status line before the warning box opens.
-    const std::string summary = program.text(Control::statusLabel);
+    const std::string summary = program.text(ProgramControl::statusLabel);
     const bool failures = summary.find("清除失败有：") != std::string::npos &&
                           summary.find("清除失败有：0个") == std::string::npos;
     HWND box = nullptr;
@@ -86,12 +86,12 @@ int main(int argc, char** argv)
     saveDisplayScreenshot(shot + "-x11");
     if (box) {
         answerWarningBox(box);
-        waitUntil([&] { return splitLines(program.text(Control::logBox)).back() == failureWarning; }, 10000);
+        waitUntil([&] { return splitLines(program.text(ProgramControl::logBox)).back() == failureWarning; }, 10000);
     }
 
     const std::unique_ptr<std::FILE, FileCloser> log(std::fopen(argv[2], "wb"));
     if (!log) return fail("log", testing::AssertionFailure() << "cannot write " << argv[2]);
-    const std::string text = forTerminal(program.text(Control::logBox));
+    const std::string text = forTerminal(program.text(ProgramControl::logBox));
     std::fwrite(text.data(), 1, text.size(), log.get());
 
     if (auto closed = program.clickCloseBox(); !closed) return fail("close box", closed);
