@@ -5,34 +5,25 @@
 
 #include <windows.h>
 
-#include <objbase.h>
-
 #include <string>
 #include <vector>
 
+#include "platform/com_apartment_win.h"
 #include "tests/support/wait_until.h"
 #include "tests/ui/recorded_opens.h"
 #include "ui/desktop_shell_win.h"
 
 namespace {
 
-class ComOnThisThread {
-public:
-    ComOnThisThread() : started_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ComOnThisThread(const ComOnThisThread&) = delete;
-    ComOnThisThread& operator=(const ComOnThisThread&) = delete;
-    ~ComOnThisThread()
-    {
-        if (started_) CoUninitialize();
-    }
-
-private:
-    bool started_;
+// COM on the test's thread, as the program sets it up at start-up.
+class DesktopShell : public testing::Test {
+protected:
+    void SetUp() override { startComApartment(); }
+    void TearDown() override { releaseComApartment(); }
 };
 
-TEST(DesktopShell, OpensTheAddressExactlyAsGiven)
+TEST_F(DesktopShell, OpensTheAddressExactlyAsGivenAndNotFromThisProcess)
 {
-    const ComOnThisThread com;
     const RecordedOpens opens;
     const std::string address = "http://example.com/path/page.htm";
     const DesktopShellOpen result = openThroughDesktopShell(address);
@@ -40,6 +31,7 @@ TEST(DesktopShell, OpensTheAddressExactlyAsGiven)
     ASSERT_EQ(result, DesktopShellOpen::opened);
     ASSERT_TRUE(waitUntil([&] { return !opens.addresses().empty(); })) << "the shell opened nothing";
     EXPECT_EQ(opens.addresses(), std::vector<std::string>{address});
+    EXPECT_FALSE(opens.anyOpenedFromThisProcess());
 }
 
 } // namespace

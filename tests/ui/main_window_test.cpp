@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com_apartment_win.h"
 #include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
 #include "tests/support/rendered_control.h"
@@ -269,6 +270,19 @@ const MainWindowHandlers countingStopPresses{ignoreEvent, ignoreEvent, ignoreEve
 
 class HomeLinkTest : public MainWindowTest {
 protected:
+    // COM on the window's thread, as the program sets it up at start-up:
+    // the desktop shell is reached through it.
+    static void SetUpTestSuite()
+    {
+        MainWindowTest::SetUpTestSuite();
+        startComApartment();
+    }
+    static void TearDownTestSuite()
+    {
+        releaseComApartment();
+        MainWindowTest::TearDownTestSuite();
+    }
+
     static HWND link() { return controlWindow(homeLink); }
     static void moveTo(int x, int y) { SendMessageA(link(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
     static void expectShown(COLORREF colour) { EXPECT_TRUE(drawnInColour(renderControl(link()), buttonFace, colour)); }
@@ -344,6 +358,7 @@ TEST_F(HomeLinkTest, APressOpensTheSettingsAddressAtOnceWhateverTextTheLinkWasGi
     press({20, 8});
     ASSERT_TRUE(waitUntil([&] { return !opens.addresses().empty(); })) << "the press opened nothing";
     EXPECT_EQ(opens.addresses(), std::vector<std::string>{addressText});
+    EXPECT_FALSE(opens.anyOpenedFromThisProcess()) << "the browser was started with this program's rights";
 
     // The release, wherever it is, opens nothing more.
     release({-5, 8});
