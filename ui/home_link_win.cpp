@@ -5,8 +5,8 @@
 #include <type_traits>
 
 #include "ui/address_opener_win.h"
-#include "ui/settings.h"
 #include "ui/child_control_win.h"
+#include "ui/settings.h"
 
 namespace {
 

@@ -22,10 +22,9 @@ constexpr int slotCount = 3;
 // WS_CLIPCHILDREN: a repaint of the window must not paint over the labels,
 // which draw themselves.
 constexpr DWORD mainWindowStyle = WS_DLGFRAME | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD pushButtonStyle =
-    WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
-constexpr DWORD logBoxStyle = WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_LEFT |
-                              ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY;
+constexpr DWORD pushButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
+constexpr DWORD logBoxStyle =
+    WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY;
 
 const MainWindowHandlers* connectedHandlers(HWND window)
 {
@@ -131,6 +130,7 @@ HWND createControl(HWND parent, const ControlLayout& layout)
     case ControlKind::pushButton:
         return createSystemControl(parent, "BUTTON", pushButtonStyle, layout);
     case ControlKind::frame:
+        // The window itself, never one of its controls.
         return nullptr;
     case ControlKind::logBox: {
         const HWND box = createSystemControl(parent, "EDIT", logBoxStyle, layout);
