@@ -41,7 +41,6 @@ cases=(
   "/proc|is a system folder|/proc"
   "--remove-state with a folder|--remove-state takes nothing else|--remove-state	$folder"
   "--list with --window|takes no --window|--list	--window	$folder"
-  "a folder holding the repository|holds this repository|$(dirname "$repo")"
   "a folder holding the state folder|holds the state folder|$root"
 )
 for row in "${cases[@]}"; do
@@ -55,6 +54,18 @@ for row in "${cases[@]}"; do
   check "$what: exit code 2 (was $code)" [ "$code" -eq 2 ]
   check "$what: says '$message' (said: $stderr)" grep -qF -- "$message" <<<"$stderr"
 done
+
+# A folder holding the repository the command runs from: a copy of the
+# command's scripts inside the folder, wherever the real one lies.
+mkdir -p "$folder/copy"
+cp -r "$repo/tools" "$folder/copy/"
+set +e
+stderr=$(env -u DISPLAY XDG_CACHE_HOME="$cache" "$folder/copy/tools/clean-folder.sh" --list "$folder" 2>&1 >/dev/null)
+code=$?
+set -e
+check "a folder holding the repository: exit code 2 (was $code)" [ "$code" -eq 2 ]
+check "a folder holding the repository: says so ($stderr)" grep -qF "holds this repository" <<<"$stderr"
+rm -rf "$folder/copy"
 
 # The X authority file and the folder that holds it.
 set +e
