@@ -46,12 +46,12 @@ int main()
     }
     LARGE_INTEGER clickTime;
     QueryPerformanceCounter(&clickTime);
-    if (const auto pressed = session.press(Control::scanButton); !pressed) {
+    if (const auto pressed = session.press(ProgramControl::scanButton); !pressed) {
         std::fprintf(stderr, "%s\n", pressed.message());
         return 1;
     }
     // A look every 20 ms costs the program one sent message each time.
-    while (session.text(Control::statusLabel).rfind(summaryStart, 0) != 0) {
+    while (session.text(ProgramControl::statusLabel).rfind(summaryStart, 0) != 0) {
         if (!session.process().running()) {
             std::fprintf(stderr, "the program ended during the scan\n");
             return 1;

@@ -1,5 +1,5 @@
 #include "platform/window_ops.h"
-#include "platform/window_ops_win.h"
+#include "platform/screen_frame_win.h"
 
 #include <windows.h>
 

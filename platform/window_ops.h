@@ -23,8 +23,9 @@ enum Control : int {
 // Appends at the very end of the log and keeps the end in view.
 void appendText(Control control, const std::string& text);
 
-// A label: keeps the caption and marks it for repainting, without drawing.
-// The log: replaces its whole text.
+// A label: keeps the caption, which reaches the screen at the next display
+// frame or at refreshControl; reading the label gives it at once.
+// The log: replaces its whole text, dropping what was held back for it.
 void setCaption(Control control, const std::string& text);
 
 // Paints a pending repaint of the control now.

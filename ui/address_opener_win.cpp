@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/browser_command.h"
+#include "ui/desktop_shell_win.h"
 
 namespace {
 
@@ -42,13 +43,34 @@ bool openWithRegisteredBrowser(const std::string& address)
     return static_cast<INT_PTR>(WinExec(commandLine.c_str(), SW_SHOW)) > lastFailureCode;
 }
 
+// The shell of this process, or failing that the registered browser: both
+// start the browser with this process's rights.
+bool openInThisProcess(const std::string& address)
+{
+    const auto shellResult = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOW));
+    if (shellResult > lastFailureCode) return true;
+    return openWithRegisteredBrowser(address);
+}
+
 } // namespace
 
 bool openAddress(const std::string& address)
 {
     if (address.empty()) return false;
-    const auto shellResult = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOW));
-    if (shellResult > lastFailureCode) return true;
-    return openWithRegisteredBrowser(address);
+    // Deliberately not this process's ShellExecuteA first: the program asks
+    // for the highest rights its user has, and a browser started from an
+    // elevated process would run elevated too. The desktop shell runs with
+    // the user's ordinary rights; this process opens the address itself only
+    // where there is no such shell.
+    switch (openThroughDesktopShell(address)) {
+    case DesktopShellOpen::opened:
+        return true;
+    case DesktopShellOpen::failed:
+        // Trying again here could only start the browser elevated.
+        return false;
+    case DesktopShellOpen::shellAbsent:
+        break;
+    }
+    return openInThisProcess(address);
 }

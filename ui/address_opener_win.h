@@ -3,5 +3,7 @@
 
 #include <string>
 
-// True when the shell, or failing that the registered browser, was started.
+// True when the desktop shell took the address or, where there is no
+// desktop shell, when this process's shell or the registered browser was
+// started.
 bool openAddress(const std::string& address);

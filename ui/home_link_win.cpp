@@ -5,8 +5,8 @@
 #include <type_traits>
 
 #include "ui/address_opener_win.h"
+#include "ui/child_control_win.h"
 #include "ui/settings.h"
-#include "ui/window_class_win.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int pressedSlot = 3 * sizeof(LONG_PTR);
 constexpr int slotCount = 4;
 
 // The normal colour doubles as the visited one.
-constexpr COLORREF hoverColour = RGB(linkHoverColour.red, linkHoverColour.green, linkHoverColour.blue);
+constexpr COLORREF hoverColour = colorRefOf(linkHoverColour);
 
 struct FontDeleter {
     void operator()(HFONT font) const { DeleteObject(font); }
@@ -82,46 +82,60 @@ void trackPointer(HWND link, POINT pointer)
     }
 }
 
+// A button message as the window under the pointer would have had it
+// without the link holding the mouse: in its client area, or on its frame,
+// title bar or close box as the non-client message of that place.
+struct ButtonMessages {
+    UINT client;
+    UINT nonClient;
+};
+constexpr ButtonMessages pressMessages{WM_LBUTTONDOWN, WM_NCLBUTTONDOWN};
+constexpr ButtonMessages releaseMessages{WM_LBUTTONUP, WM_NCLBUTTONUP};
+
 // Holding the mouse, the link is sent the presses and releases made
-// anywhere, also on Stop while the pointer has just left the link. One that
-// is not over the link goes on to the control of the window under it,
-// through the queue so that the window's own input handling sees it too;
-// outside the window it goes nowhere.
-void passOn(HWND link, UINT message, WPARAM keys, POINT pointer)
+// anywhere, also on Stop or the close box while the pointer has just left
+// the link. One that is not over the link goes on to the window of ours
+// under the pointer, through the queue so that the window's own input
+// handling sees it too; over another program's window it goes nowhere.
+void passOn(HWND link, ButtonMessages messages, WPARAM keys, POINT pointer)
 {
-    const HWND parent = GetParent(link);
-    MapWindowPoints(link, parent, &pointer, 1);
-    const HWND target = ChildWindowFromPointEx(parent, pointer, CWP_SKIPINVISIBLE);
-    if (target == nullptr || target == link) return;
-    MapWindowPoints(parent, target, &pointer, 1);
-    PostMessageA(target, message, keys, MAKELPARAM(pointer.x, pointer.y));
+    POINT screen = pointer;
+    ClientToScreen(link, &screen);
+    const HWND target = WindowFromPoint(screen);
+    if (target == nullptr || target == link || GetWindowThreadProcessId(target, nullptr) != GetCurrentThreadId())
+        return;
+    const LPARAM screenPoint = MAKELPARAM(screen.x, screen.y);
+    const LRESULT place = SendMessageA(target, WM_NCHITTEST, 0, screenPoint);
+    if (place == HTCLIENT) {
+        POINT client = screen;
+        ScreenToClient(target, &client);
+        PostMessageA(target, messages.client, keys, MAKELPARAM(client.x, client.y));
+    } else if (place != HTNOWHERE && place != HTERROR && place != HTTRANSPARENT) {
+        PostMessageA(target, messages.nonClient, static_cast<WPARAM>(place), screenPoint);
+    }
 }
 
-// The address opens as a button clicks: for a press and a release both on
-// the link while it holds the mouse.
+// The address opens on the press, at once: the release does not matter.
 void onPress(HWND link, WPARAM keys, POINT pointer)
 {
     if (!isOverLink(link, pointer)) {
         ReleaseCapture();
-        passOn(link, WM_LBUTTONDOWN, keys, pointer);
+        passOn(link, pressMessages, keys, pointer);
         return;
     }
     trackPointer(link, pointer);
     setSlot(link, pressedSlot, true);
+    // The shown text is anybody's to change with WM_SETTEXT; what opens is
+    // only ever our own address.
+    if (openAddress(homeAddress)) setSlot(link, visitedSlot, true);
 }
 
 void onRelease(HWND link, WPARAM keys, POINT pointer)
 {
     const bool pressedHere = slotSet(link, pressedSlot);
     setSlot(link, pressedSlot, false);
-    if (!isOverLink(link, pointer)) {
-        // A release follows its press; one of our own presses ends here.
-        if (!pressedHere) passOn(link, WM_LBUTTONUP, keys, pointer);
-        return;
-    }
-    // The shown text is anybody's to change with WM_SETTEXT; what opens is
-    // only ever our own address.
-    if (pressedHere && GetCapture() == link && openAddress(homeAddress)) setSlot(link, visitedSlot, true);
+    // A release follows its press: that of a press on the link ends here.
+    if (!pressedHere && !isOverLink(link, pointer)) passOn(link, releaseMessages, keys, pointer);
 }
 
 LRESULT CALLBACK linkProcedure(HWND link, UINT message, WPARAM wParam, LPARAM lParam)
@@ -152,7 +166,7 @@ LRESULT CALLBACK linkProcedure(HWND link, UINT message, WPARAM wParam, LPARAM lP
     case WM_CAPTURECHANGED:
         // Whoever took the mouse, be it our own move off the link or a
         // window that opened meanwhile, the pointer is no longer followed
-        // and a press on the link can no longer become a click.
+        // and the release of a press on the link will not come here.
         setSlot(link, hoverSlot, false);
         setSlot(link, pressedSlot, false);
         return 0;
@@ -170,13 +184,8 @@ LRESULT CALLBACK linkProcedure(HWND link, UINT message, WPARAM wParam, LPARAM lP
 
 } // namespace
 
-HWND createHomeLink(HWND parent, int id, const ControlLayout& layout)
+HWND createHomeLink(HWND parent, const ControlLayout& layout)
 {
-    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
-    if (!registerWindowClass(instance, {linkClassName, linkProcedure, slotCount, IDC_HAND}) || linkFont() == nullptr)
-        return nullptr;
-    const COLORREF colour = RGB(layout.textColour.red, layout.textColour.green, layout.textColour.blue);
-    return CreateWindowExA(0, linkClassName, layout.initialText, WS_CHILD | WS_VISIBLE, layout.left, layout.top,
-                           layout.width, layout.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           instance, reinterpret_cast<void*>(static_cast<INT_PTR>(colour)));
+    if (linkFont() == nullptr) return nullptr;
+    return createSelfDrawnControl(parent, {linkClassName, linkProcedure, slotCount, IDC_HAND}, layout);
 }

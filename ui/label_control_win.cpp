@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "ui/window_class_win.h"
+#include "ui/child_control_win.h"
 
 namespace {
 
@@ -97,12 +97,7 @@ LRESULT CALLBACK labelProcedure(HWND label, UINT message, WPARAM wParam, LPARAM 
 
 } // namespace
 
-HWND createLabel(HWND parent, int id, const ControlLayout& layout)
+HWND createLabel(HWND parent, const ControlLayout& layout)
 {
-    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
-    if (!registerWindowClass(instance, {labelClassName, labelProcedure, 1})) return nullptr;
-    const COLORREF colour = RGB(layout.textColour.red, layout.textColour.green, layout.textColour.blue);
-    return CreateWindowExA(0, labelClassName, layout.initialText, WS_CHILD | WS_VISIBLE, layout.left, layout.top,
-                           layout.width, layout.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           instance, reinterpret_cast<void*>(static_cast<INT_PTR>(colour)));
+    return createSelfDrawnControl(parent, {labelClassName, labelProcedure, 1}, layout);
 }

@@ -8,4 +8,4 @@
 #include "ui/main_window_layout.h"
 
 // Registers the class on first use; null when the label cannot be made.
-HWND createLabel(HWND parent, int id, const ControlLayout& layout);
+HWND createLabel(HWND parent, const ControlLayout& layout);

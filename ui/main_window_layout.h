@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/control_kind.h"
 #include "platform/window_ops.h"
 #include "ui/settings.h"
 
@@ -16,8 +17,6 @@ struct TextColour {
     unsigned char green = 0;
     unsigned char blue = 0;
 };
-
-enum class ControlKind { label, logBox, link, pushButton };
 
 struct ControlLayout {
     Control control;

@@ -1,34 +1,30 @@
 #include "ui/main_window_win.h"
 
 #include "platform/window_ops_win.h"
+#include "ui/child_control_win.h"
 #include "ui/home_link_win.h"
 #include "ui/label_control_win.h"
 #include "ui/main_window_layout.h"
 #include "ui/resources/resource_ids.h"
-#include "ui/window_class_win.h"
 
 namespace {
 
 constexpr char mainWindowClassName[] = "CadCleanMainWindow";
 
-// Extra slots of the main window: the connected handlers, and the control
-// that had the keyboard focus when the window was last deactivated.
+// Extra slots of the main window: the connected handlers, the control
+// that had the keyboard focus when the window was last deactivated, and
+// whether a close was asked for before the handlers were connected.
 constexpr int handlersSlot = 0;
 constexpr int savedFocusSlot = sizeof(LONG_PTR);
-constexpr int slotCount = 2;
+constexpr int closeKeptSlot = 2 * sizeof(LONG_PTR);
+constexpr int slotCount = 3;
 
 // WS_CLIPCHILDREN: a repaint of the window must not paint over the labels,
 // which draw themselves.
 constexpr DWORD mainWindowStyle = WS_DLGFRAME | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD pushButtonStyle =
-    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
-constexpr DWORD logBoxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_LEFT |
-                              ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY;
-
-constexpr COLORREF toColorRef(TextColour colour) { return RGB(colour.red, colour.green, colour.blue); }
-
-// Child identifiers are the controls' own numbers.
-int controlId(Control control) { return static_cast<int>(control); }
+constexpr DWORD pushButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
+constexpr DWORD logBoxStyle =
+    WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY;
 
 const MainWindowHandlers* connectedHandlers(HWND window)
 {
@@ -39,8 +35,8 @@ const MainWindowHandlers* connectedHandlers(HWND window)
 // for the colours of a static control rather than of an edit control.
 LRESULT logBoxColours(HDC dc)
 {
-    SetTextColor(dc, toColorRef(logTextColour));
-    SetBkColor(dc, toColorRef(logBackgroundColour));
+    SetTextColor(dc, colorRefOf(logTextColour));
+    SetBkColor(dc, colorRefOf(logBackgroundColour));
     return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
@@ -78,7 +74,12 @@ LRESULT CALLBACK mainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     switch (message) {
     case WM_CLOSE:
         // The handler ends the process; nothing closes the window itself.
-        if (handlers != nullptr) handlers->closeRequested();
+        // A close that comes while the window is still being built is kept
+        // for the handler: unlike a click, it must never be lost.
+        if (handlers != nullptr)
+            handlers->closeRequested();
+        else
+            SetWindowLongPtrA(window, closeKeptSlot, 1);
         return 0;
     case WM_COMMAND:
         if (handlers != nullptr && HIWORD(wParam) == BN_CLICKED) onButtonClicked(*handlers, LOWORD(wParam));
@@ -114,11 +115,7 @@ bool registerMainWindowClass(HINSTANCE instance)
 
 HWND createSystemControl(HWND parent, const char* className, DWORD style, const ControlLayout& layout)
 {
-    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
-    const HWND control = CreateWindowExA(0, className, layout.initialText, style, layout.left, layout.top,
-                                         layout.width, layout.height, parent,
-                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(layout.control))),
-                                         instance, nullptr);
+    const HWND control = createChildControl(parent, className, style, layout);
     if (control != nullptr) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     return control;
 }
@@ -127,11 +124,14 @@ HWND createControl(HWND parent, const ControlLayout& layout)
 {
     switch (layout.kind) {
     case ControlKind::label:
-        return createLabel(parent, controlId(layout.control), layout);
+        return createLabel(parent, layout);
     case ControlKind::link:
-        return createHomeLink(parent, controlId(layout.control), layout);
+        return createHomeLink(parent, layout);
     case ControlKind::pushButton:
         return createSystemControl(parent, "BUTTON", pushButtonStyle, layout);
+    case ControlKind::frame:
+        // The window itself, never one of its controls.
+        return nullptr;
     case ControlKind::logBox: {
         const HWND box = createSystemControl(parent, "EDIT", logBoxStyle, layout);
         if (box == nullptr) return nullptr;
@@ -153,7 +153,7 @@ bool buildControls(HWND window)
     for (const ControlLayout& layout : controlLayouts) {
         const HWND control = createControl(window, layout);
         if (control == nullptr) return false;
-        bindControl(layout.control, control);
+        bindControl(layout.control, control, layout.kind);
     }
     return true;
 }
@@ -174,7 +174,7 @@ HWND buildMainWindow(HINSTANCE instance)
         DestroyWindow(window);
         return nullptr;
     }
-    bindControl(mainWindow, window);
+    bindControl(mainWindow, window, ControlKind::frame);
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     return window;
@@ -183,4 +183,5 @@ HWND buildMainWindow(HINSTANCE instance)
 void connectMainWindowHandlers(HWND window, const MainWindowHandlers& handlers)
 {
     SetWindowLongPtrA(window, handlersSlot, reinterpret_cast<LONG_PTR>(&handlers));
+    if (SetWindowLongPtrA(window, closeKeptSlot, 0) != 0) PostMessageA(window, WM_CLOSE, 0, 0);
 }

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-// What the window's events run. Until they are connected the window drops
-// every event, so nothing runs while it is still being built.
+// What the window's events run. Until they are connected nothing runs: the
+// window drops every click and keeps a close request for later.
 struct MainWindowHandlers {
     void (*created)();
     void (*sizeChanged)();
@@ -19,4 +19,6 @@ struct MainWindowHandlers {
 HWND buildMainWindow(HINSTANCE instance);
 
 // From now on the window's events reach the handlers, which must outlive it.
+// A close asked for before is handed on through the event queue, so that
+// the close handler runs in the event loop; clicks made before stay dropped.
 void connectMainWindowHandlers(HWND window, const MainWindowHandlers& handlers);

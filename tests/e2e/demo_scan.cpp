@@ -71,15 +71,16 @@ enum class ScanEnd { summary, programEnded, stalled };
 ScanEnd awaitScanEnd(ProgramSession& program)
 {
     const auto counters = [&] {
-        return program.text(Control::filesLabel) + "  " + program.text(Control::cleanedLabel) + "  " +
-               program.text(Control::failedLabel);
+        return program.text(ProgramControl::filesLabel) + "  " +
+               program.text(ProgramControl::cleanedLabel) + "  " +
+               program.text(ProgramControl::failedLabel);
     };
     std::string seen;
     DWORD lastChange = GetTickCount();
     DWORD lastPrint = lastChange;
     for (;;) {
         if (!program.process().running()) return ScanEnd::programEnded;
-        const std::string status = program.text(Control::statusLabel);
+        const std::string status = program.text(ProgramControl::statusLabel);
         if (status.starts_with("全部文件扫描完毕")) return ScanEnd::summary;
         const std::string now = counters() + status;
         const DWORD tick = GetTickCount();
@@ -111,7 +112,7 @@ int main(int argc, char** argv)
         fail("start", started);
         return program.process().running() || !program.process().started() ? 1 : exitCrashed;
     }
-    if (auto pressed = program.press(Control::scanButton); !pressed) return fail("scan button", pressed);
+    if (auto pressed = program.press(ProgramControl::scanButton); !pressed) return fail("scan button", pressed);
 
     switch (awaitScanEnd(program)) {
     case ScanEnd::summary:
@@ -126,7 +127,7 @@ int main(int argc, char** argv)
         return exitHung;
     }
     // The summary is on the status line before the warning box opens.
-    const std::string summary = program.text(Control::statusLabel);
+    const std::string summary = program.text(ProgramControl::statusLabel);
     const bool failures = summary.find("清除失败有：") != std::string::npos &&
                           summary.find("清除失败有：0个") == std::string::npos;
     HWND box = nullptr;
@@ -139,12 +140,12 @@ int main(int argc, char** argv)
     saveDisplayScreenshot(shot + "-x11");
     if (box) {
         answerWarningBox(box);
-        waitUntil([&] { return splitLines(program.text(Control::logBox)).back() == failureWarning; }, 10000);
+        waitUntil([&] { return splitLines(program.text(ProgramControl::logBox)).back() == failureWarning; }, 10000);
     }
 
     const std::unique_ptr<std::FILE, FileCloser> log(std::fopen(argv[2], "wb"));
     if (!log) return fail("log", testing::AssertionFailure() << "cannot write " << argv[2]);
-    const std::string text = forTerminal(program.text(Control::logBox));
+    const std::string text = forTerminal(program.text(ProgramControl::logBox));
     std::fwrite(text.data(), 1, text.size(), log.get());
 
     if (auto closed = program.clickCloseBox(); !closed) return fail("close box", closed);

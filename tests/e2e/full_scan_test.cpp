@@ -139,7 +139,7 @@ protected:
     {
         HWND box = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (box = program.messageBoxWindow()) != nullptr; }, 180000))
-            << "no warning box; log:\n" << readable(program.text(Control::logBox));
+            << "no warning box; log:\n" << readable(program.text(ProgramControl::logBox));
         char caption[64] = {};
         GetWindowTextA(box, caption, sizeof caption);
         EXPECT_EQ(std::string(caption), "信息：") << readable(caption);
@@ -157,10 +157,10 @@ protected:
         // is not yet in the log. A Stop press that the box's own loop hands
         // on comes after the walk has completed and changes nothing.
         EXPECT_FALSE(IsWindowEnabled(program.mainWindow()));
-        const std::string status = program.text(Control::statusLabel);
-        ASSERT_TRUE(program.deliverClick(Control::stopButton));
-        EXPECT_TRUE(logMatches(program.text(Control::logBox), logBeforeWarning));
-        EXPECT_EQ(program.text(Control::statusLabel), status) << readable(program.text(Control::statusLabel));
+        const std::string status = program.text(ProgramControl::statusLabel);
+        ASSERT_TRUE(program.deliverClick(ProgramControl::stopButton));
+        EXPECT_TRUE(logMatches(program.text(ProgramControl::logBox), logBeforeWarning));
+        EXPECT_EQ(program.text(ProgramControl::statusLabel), status) << readable(program.text(ProgramControl::statusLabel));
         if (screenshot) {
             const std::string shot = std::string("q:\\artifacts\\") + screenshot;
             EXPECT_TRUE(saveScreenshot(shot + ".bmp")) << shot;
@@ -220,25 +220,25 @@ TEST_F(FullScan, RemovesEveryInfectionOnEveryDriveThenASecondScanStartsAfresh)
 
     // First scan: both processes ended, every infection file but the
     // read-only one removed, the warning box shown and then logged.
-    ASSERT_TRUE(program.press(Control::scanButton));
+    ASSERT_TRUE(program.press(ProgramControl::scanButton));
     const std::vector<std::string> firstLog = completedScanLog(
         ProcessesAtStart::bothRunning, firstScanResults, firstScanCleaned, failedPerScan);
     ASSERT_NO_FATAL_FAILURE(closeWarningBox(withoutWarning(firstLog), "warning-box"));
-    ASSERT_TRUE(waitUntil([&] { return lineMatches(splitLines(program.text(Control::logBox)).back(),
+    ASSERT_TRUE(waitUntil([&] { return lineMatches(splitLines(program.text(ProgramControl::logBox)).back(),
                                                    failureWarning); },
                           15000));
-    const std::string log = program.text(Control::logBox);
+    const std::string log = program.text(ProgramControl::logBox);
     EXPECT_TRUE(logMatches(log, firstLog));
     EXPECT_TRUE(saveScreenshot("q:\\artifacts\\after-scan.bmp"));
     EXPECT_TRUE(saveDisplayScreenshot("q:\\artifacts\\after-scan-x11"));
 
     const std::vector<std::string> lines = splitLines(log);
     const std::string summary = lines[lines.size() - 3];
-    EXPECT_EQ(program.text(Control::statusLabel), summary) << readable(program.text(Control::statusLabel));
-    EXPECT_EQ(program.text(Control::filesLabel), filesCaption(filesBefore))
-        << readable(program.text(Control::filesLabel));
-    EXPECT_EQ(program.text(Control::cleanedLabel), cleanedCaption(firstScanCleaned));
-    EXPECT_EQ(program.text(Control::failedLabel), failedCaption(failedPerScan));
+    EXPECT_EQ(program.text(ProgramControl::statusLabel), summary) << readable(program.text(ProgramControl::statusLabel));
+    EXPECT_EQ(program.text(ProgramControl::filesLabel), filesCaption(filesBefore))
+        << readable(program.text(ProgramControl::filesLabel));
+    EXPECT_EQ(program.text(ProgramControl::cleanedLabel), cleanedCaption(firstScanCleaned));
+    EXPECT_EQ(program.text(ProgramControl::failedLabel), failedCaption(failedPerScan));
 
     EXPECT_TRUE(autoCad.waitForExit(5000)) << "acad.exe still runs";
     EXPECT_TRUE(virus.waitForExit(5000)) << "dwgrun.exe still runs";
@@ -260,28 +260,28 @@ TEST_F(FullScan, RemovesEveryInfectionOnEveryDriveThenASecondScanStartsAfresh)
     // read-only file is found (twice), and the cleaned count keeps the
     // first scan's caption since nothing rewrites it.
     const int filesLeft = countFiles(scannedRoots);
-    ASSERT_TRUE(program.press(Control::scanButton));
+    ASSERT_TRUE(program.press(ProgramControl::scanButton));
     const std::vector<std::string> secondLog =
         completedScanLog(ProcessesAtStart::noneRunning,
                          {failedLine("e:\\Lib\\acad.lsp"), failedLine("e:\\Lib\\acad.lsp")}, 0, failedPerScan);
     ASSERT_NO_FATAL_FAILURE(closeWarningBox(withoutWarning(secondLog), nullptr));
-    ASSERT_TRUE(waitUntil([&] { return lineMatches(splitLines(program.text(Control::logBox)).back(),
+    ASSERT_TRUE(waitUntil([&] { return lineMatches(splitLines(program.text(ProgramControl::logBox)).back(),
                                                    failureWarning); },
                           15000));
-    EXPECT_TRUE(logMatches(program.text(Control::logBox), secondLog));
-    EXPECT_TRUE(lineMatches(program.text(Control::statusLabel), summaryPattern(0, failedPerScan)))
-        << readable(program.text(Control::statusLabel));
-    EXPECT_EQ(program.text(Control::filesLabel), filesCaption(filesLeft))
-        << readable(program.text(Control::filesLabel));
-    EXPECT_EQ(program.text(Control::cleanedLabel), cleanedCaption(firstScanCleaned));
-    EXPECT_EQ(program.text(Control::failedLabel), failedCaption(failedPerScan));
+    EXPECT_TRUE(logMatches(program.text(ProgramControl::logBox), secondLog));
+    EXPECT_TRUE(lineMatches(program.text(ProgramControl::statusLabel), summaryPattern(0, failedPerScan)))
+        << readable(program.text(ProgramControl::statusLabel));
+    EXPECT_EQ(program.text(ProgramControl::filesLabel), filesCaption(filesLeft))
+        << readable(program.text(ProgramControl::filesLabel));
+    EXPECT_EQ(program.text(ProgramControl::cleanedLabel), cleanedCaption(firstScanCleaned));
+    EXPECT_EQ(program.text(ProgramControl::failedLabel), failedCaption(failedPerScan));
 
     // Between scans the stop button does nothing.
-    const std::string logAfter = program.text(Control::logBox);
-    const std::string statusAfter = program.text(Control::statusLabel);
-    ASSERT_TRUE(program.press(Control::stopButton));
-    EXPECT_EQ(program.text(Control::logBox), logAfter);
-    EXPECT_EQ(program.text(Control::statusLabel), statusAfter);
+    const std::string logAfter = program.text(ProgramControl::logBox);
+    const std::string statusAfter = program.text(ProgramControl::statusLabel);
+    ASSERT_TRUE(program.press(ProgramControl::stopButton));
+    EXPECT_EQ(program.text(ProgramControl::logBox), logAfter);
+    EXPECT_EQ(program.text(ProgramControl::statusLabel), statusAfter);
 
     ASSERT_TRUE(program.clickCloseBox());
     ASSERT_TRUE(program.process().waitForExit(15000));
@@ -296,7 +296,7 @@ TEST_F(FullScan, RemovesEveryInfectionOnEveryDriveThenASecondScanStartsAfresh)
 TEST_F(FullScan, WarningBoxReachesTheDisplayPainted)
 {
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.press(Control::scanButton));
+    ASSERT_TRUE(program.press(ProgramControl::scanButton));
     HWND box = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (box = program.messageBoxWindow()) != nullptr; }, 180000));
     const std::vector<HWND> buttons = childWindowsOfClass(box, "Button");

@@ -33,7 +33,7 @@ TEST(LiveOutput, EveryReadDuringAScanSeesTheNewestCaptionsAndTheWholeLog)
 
     ProgramSession program;
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.press(Control::scanButton));
+    ASSERT_TRUE(program.press(ProgramControl::scanButton));
 
     // The label is read first: the log line of each removal is written
     // before its count, so a log that held anything back would show fewer
@@ -41,21 +41,21 @@ TEST(LiveOutput, EveryReadDuringAScanSeesTheNewestCaptionsAndTheWholeLog)
     int samples = 0;
     long lastCount = -1;
     for (;;) {
-        const long counted = numberIn(program.text(Control::cleanedLabel), std::string(cleanedPrefix) + "{N}个");
-        const std::string log = program.text(Control::logBox);
+        const long counted = numberIn(program.text(ProgramControl::cleanedLabel), std::string(cleanedPrefix) + "{N}个");
+        const std::string log = program.text(ProgramControl::logBox);
         const long lines = countOf(log, "\r\n" + std::string(cleanedPrefix) + " ");
         ASSERT_GE(lines, counted) << "after " << samples << " reads";
         ASSERT_GE(counted, lastCount) << "a label went back to an older caption";
         lastCount = counted;
         ++samples;
-        if (program.text(Control::statusLabel).rfind(summaryStart, 0) == 0) break;
+        if (program.text(ProgramControl::statusLabel).rfind(summaryStart, 0) == 0) break;
         ASSERT_TRUE(program.process().running());
     }
 
     // Once the scan is over, every label holds its last caption.
-    EXPECT_EQ(program.text(Control::cleanedLabel), cleanedCaption(infectedFolders));
-    EXPECT_EQ(program.text(Control::filesLabel), filesCaption(countFiles(scannedRoots) + infectedFolders));
-    EXPECT_EQ(countOf(program.text(Control::logBox), cleanedLine("")), infectedFolders);
+    EXPECT_EQ(program.text(ProgramControl::cleanedLabel), cleanedCaption(infectedFolders));
+    EXPECT_EQ(program.text(ProgramControl::filesLabel), filesCaption(countFiles(scannedRoots) + infectedFolders));
+    EXPECT_EQ(countOf(program.text(ProgramControl::logBox), cleanedLine("")), infectedFolders);
     EXPECT_GT(samples, 1);
 }
 

@@ -55,9 +55,9 @@ protected:
     // Starts a scan and returns once its walk is inside the tree.
     void scanIntoTheTree()
     {
-        ASSERT_TRUE(program.press(Control::scanButton));
-        ASSERT_TRUE(waitUntil([&] { return program.text(Control::statusLabel).starts_with(walkInTree); }, 120000))
-            << "the walk never reached the tree; status: " << readable(program.text(Control::statusLabel));
+        ASSERT_TRUE(program.press(ProgramControl::scanButton));
+        ASSERT_TRUE(waitUntil([&] { return program.text(ProgramControl::statusLabel).starts_with(walkInTree); }, 120000))
+            << "the walk never reached the tree; status: " << readable(program.text(ProgramControl::statusLabel));
     }
 
     ProgramSession program;
@@ -70,50 +70,50 @@ TEST_F(LongScan, StopEndsTheWalkWithTheStopReportAndFurtherStopsDoNothing)
     // Two quick presses: the first stops the scan; the second finds it
     // stopped, whether it comes within the same event pump or after the
     // scan has returned.
-    const POINT stop = centreOf(program.control(Control::stopButton));
+    const POINT stop = centreOf(program.control(ProgramControl::stopButton));
     clickAt(stop);
     clickAt(stop);
-    ASSERT_TRUE(waitUntil([&] { return program.text(Control::statusLabel).starts_with("您手动停止了"); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return program.text(ProgramControl::statusLabel).starts_with("您手动停止了"); }, 15000));
     // Handled after both presses, once the scan has returned.
-    ASSERT_TRUE(program.press(Control::stopButton));
+    ASSERT_TRUE(program.press(ProgramControl::stopButton));
 
     // The stop line ends the log, with the same seconds as the status line.
     std::vector<std::string> expected = scanOpeningLines(ProcessesAtStart::noneRunning);
     expected.insert(expected.end(), {"", cleanedLine(earlyInfection), stopLogPattern});
-    const std::string log = program.text(Control::logBox);
+    const std::string log = program.text(ProgramControl::logBox);
     EXPECT_TRUE(logMatches(log, expected));
-    const std::string status = program.text(Control::statusLabel);
+    const std::string status = program.text(ProgramControl::statusLabel);
     EXPECT_TRUE(lineMatches(status, stopStatusPattern)) << readable(status);
     EXPECT_EQ(numberIn(splitLines(log).back(), stopLogPattern), numberIn(status, stopStatusPattern));
 
     // A press between scans changes nothing.
-    const std::string files = program.text(Control::filesLabel);
-    ASSERT_TRUE(program.press(Control::stopButton));
-    EXPECT_EQ(program.text(Control::logBox), log);
-    EXPECT_EQ(program.text(Control::statusLabel), status);
-    EXPECT_EQ(program.text(Control::filesLabel), files);
+    const std::string files = program.text(ProgramControl::filesLabel);
+    ASSERT_TRUE(program.press(ProgramControl::stopButton));
+    EXPECT_EQ(program.text(ProgramControl::logBox), log);
+    EXPECT_EQ(program.text(ProgramControl::statusLabel), status);
+    EXPECT_EQ(program.text(ProgramControl::filesLabel), files);
     EXPECT_TRUE(fileExists(lateInfection)) << "the stopped walk went on";
 }
 
 TEST_F(LongScan, ScanPressDuringAScanIsIgnored)
 {
-    ASSERT_TRUE(program.press(Control::scanButton));
+    ASSERT_TRUE(program.press(ProgramControl::scanButton));
     ASSERT_TRUE(waitUntil(
-        [&] { return program.text(Control::logBox).find(cleanedLine(earlyInfection)) != std::string::npos; },
+        [&] { return program.text(ProgramControl::logBox).find(cleanedLine(earlyInfection)) != std::string::npos; },
         120000));
-    ASSERT_TRUE(program.press(Control::scanButton));
+    ASSERT_TRUE(program.press(ProgramControl::scanButton));
 
     // One scan ran from start to end: a scan started over would have cleared
     // the log and no longer met the file removed at the start.
-    ASSERT_TRUE(waitUntil([&] { return program.text(Control::statusLabel).starts_with("全部文件扫描完毕"); },
+    ASSERT_TRUE(waitUntil([&] { return program.text(ProgramControl::statusLabel).starts_with("全部文件扫描完毕"); },
                           300000))
-        << "the scan did not finish; status: " << readable(program.text(Control::statusLabel));
-    EXPECT_TRUE(logMatches(program.text(Control::logBox),
+        << "the scan did not finish; status: " << readable(program.text(ProgramControl::statusLabel));
+    EXPECT_TRUE(logMatches(program.text(ProgramControl::logBox),
                            completedScanLog(ProcessesAtStart::noneRunning,
                                             {cleanedLine(earlyInfection), cleanedLine(lateInfection)}, 2, 0)));
-    EXPECT_EQ(program.text(Control::filesLabel), filesCaption(filesBefore))
-        << readable(program.text(Control::filesLabel));
-    EXPECT_EQ(program.text(Control::cleanedLabel), cleanedCaption(2));
+    EXPECT_EQ(program.text(ProgramControl::filesLabel), filesCaption(filesBefore))
+        << readable(program.text(ProgramControl::filesLabel));
+    EXPECT_EQ(program.text(ProgramControl::cleanedLabel), cleanedCaption(2));
     EXPECT_EQ(program.messageBoxWindow(), nullptr) << "a warning box after a scan without failures";
 }
 

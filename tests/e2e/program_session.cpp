@@ -89,6 +89,13 @@ testing::AssertionResult startFromDriveQ(const std::string& fileName, ChildProce
     return testing::AssertionSuccess();
 }
 
+HWND waitForProgramWindow(const ChildProcess& program, DWORD limitMs)
+{
+    HWND window = nullptr;
+    waitUntil([&] { return (window = findTopLevel(program.id(), windowCaption, "")) != nullptr; }, limitMs, 0);
+    return window;
+}
+
 testing::AssertionResult ProgramSession::start()
 {
     if (auto started = startFromDriveQ("cadclean.exe", process_); !started) return started;
@@ -128,35 +135,49 @@ testing::AssertionResult ProgramSession::start()
     return testing::AssertionSuccess();
 }
 
-HWND ProgramSession::control(Control which) const
+HWND ProgramSession::control(ProgramControl which) const
 {
     for (std::size_t i = 0; i < controlPlaces.size(); ++i)
         if (controlPlaces[i].control == which) return controls_[i];
     return nullptr;
 }
 
-std::string ProgramSession::text(Control which) const
+std::string ProgramSession::text(ProgramControl which) const
 {
     return windowText(control(which));
 }
 
-HWND ProgramSession::focusedWindow() const
+namespace {
+
+GUITHREADINFO inputState(HWND window)
 {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(mainWindow_, nullptr), &info)) return nullptr;
-    return info.hwndFocus;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return GUITHREADINFO{};
+    return info;
 }
 
-testing::AssertionResult ProgramSession::press(Control button)
+} // namespace
+
+HWND ProgramSession::focusedWindow() const
+{
+    return inputState(mainWindow_).hwndFocus;
+}
+
+HWND ProgramSession::mouseHolder() const
+{
+    return inputState(mainWindow_).hwndCapture;
+}
+
+testing::AssertionResult ProgramSession::press(ProgramControl button)
 {
     const HWND target = control(button);
     // The press counts as handled once the button has the focus and is no
     // longer pushed in; with the focus already there that would hold before
     // the press arrives, so the focus goes to the log first.
     if (focusedWindow() == target) {
-        clickAt(centreOf(control(Control::logBox)));
-        if (!waitUntil([&] { return focusedWindow() == control(Control::logBox); }, pressLimitMs))
+        clickAt(centreOf(control(ProgramControl::logBox)));
+        if (!waitUntil([&] { return focusedWindow() == control(ProgramControl::logBox); }, pressLimitMs))
             return testing::AssertionFailure() << "a click on the log did not give it the focus";
     }
     clickAt(centreOf(target));
@@ -179,7 +200,7 @@ testing::AssertionResult ProgramSession::press(Control button)
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult ProgramSession::deliverClick(Control button)
+testing::AssertionResult ProgramSession::deliverClick(ProgramControl button)
 {
     const HWND target = control(button);
     DWORD_PTR result = 0;

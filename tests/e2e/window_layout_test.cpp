@@ -62,40 +62,40 @@ TEST(Window, OpensCentredOnTopWithEveryControlInPlace)
     }
 
     struct FirstText {
-        Control control;
+        ProgramControl control;
         const char* text;
     };
-    for (const auto& [control, expected] : {FirstText{Control::scanButton, "扫描"},
-                                            FirstText{Control::stopButton, "停止"},
-                                            FirstText{Control::filesLabel, "扫描文件数：0个"},
-                                            FirstText{Control::cleanedLabel, "病毒清除成功：0个"},
-                                            FirstText{Control::failedLabel, "病毒清除失败：0个"},
-                                            FirstText{Control::logBox, "\r\n"},
-                                            FirstText{Control::statusLabel, "感谢您的使用！最后更新：2026年12月17日"},
-                                            FirstText{Control::creditLabel, "作者：工具组 IM:00000"},
-                                            FirstText{Control::homeLink, "http://example.com/"}}) {
+    for (const auto& [control, expected] : {FirstText{ProgramControl::scanButton, "扫描"},
+                                            FirstText{ProgramControl::stopButton, "停止"},
+                                            FirstText{ProgramControl::filesLabel, "扫描文件数：0个"},
+                                            FirstText{ProgramControl::cleanedLabel, "病毒清除成功：0个"},
+                                            FirstText{ProgramControl::failedLabel, "病毒清除失败：0个"},
+                                            FirstText{ProgramControl::logBox, "\r\n"},
+                                            FirstText{ProgramControl::statusLabel, "感谢您的使用！最后更新：2026年12月17日"},
+                                            FirstText{ProgramControl::creditLabel, "作者：工具组 IM:00000"},
+                                            FirstText{ProgramControl::homeLink, "http://example.com/"}}) {
         const std::string actual = program.text(control);
         EXPECT_EQ(actual, expected) << readable(actual);
     }
 
     // The labels' and the link's text colours, as the screen shows them.
     struct TextColour {
-        Control control;
+        ProgramControl control;
         COLORREF colour;
     };
     const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
-    for (const auto& [control, colour] : {TextColour{Control::statusLabel, RGB(0, 0, 255)},
-                                          TextColour{Control::creditLabel, RGB(128, 128, 255)},
-                                          TextColour{Control::failedLabel, RGB(255, 128, 0)},
-                                          TextColour{Control::cleanedLabel, RGB(0, 96, 192)},
-                                          TextColour{Control::filesLabel, RGB(0, 128, 0)},
-                                          TextColour{Control::homeLink, RGB(128, 128, 255)}}) {
+    for (const auto& [control, colour] : {TextColour{ProgramControl::statusLabel, RGB(0, 0, 255)},
+                                          TextColour{ProgramControl::creditLabel, RGB(128, 128, 255)},
+                                          TextColour{ProgramControl::failedLabel, RGB(255, 128, 0)},
+                                          TextColour{ProgramControl::cleanedLabel, RGB(0, 96, 192)},
+                                          TextColour{ProgramControl::filesLabel, RGB(0, 128, 0)},
+                                          TextColour{ProgramControl::homeLink, RGB(128, 128, 255)}}) {
         SCOPED_TRACE(readable(program.text(control)));
         EXPECT_TRUE(drawnInColour(captureFromScreen(program.control(control)), buttonFace, colour));
     }
 
     // The log: a read-only, multi-line edit box that wraps long lines.
-    const HWND log = program.control(Control::logBox);
+    const HWND log = program.control(ProgramControl::logBox);
     EXPECT_EQ(className(log), "Edit");
     const LONG logStyle = GetWindowLongA(log, GWL_STYLE);
     EXPECT_TRUE(logStyle & ES_MULTILINE);
@@ -130,7 +130,7 @@ TEST(Window, StopWithoutAScanChangesNothingAndTheCloseBoxEndsWithZero)
     std::vector<std::string> before;
     for (const ControlPlace& place : controlPlaces) before.push_back(program.text(place.control));
 
-    ASSERT_TRUE(program.press(Control::stopButton));
+    ASSERT_TRUE(program.press(ProgramControl::stopButton));
     for (std::size_t i = 0; i < controlPlaces.size(); ++i) {
         const std::string after = program.text(controlPlaces[i].control);
         EXPECT_EQ(after, before[i]) << controlPlaces[i].name << ": " << readable(after);

@@ -96,6 +96,11 @@ RenderedControl captureFromWindow(HWND control)
     });
 }
 
+bool showsItsNewestPaint(HWND control)
+{
+    return captureFromWindow(control).pixels == renderControl(control).pixels;
+}
+
 testing::AssertionResult drawnInColour(const RenderedControl& rendered, COLORREF background, COLORREF textColour)
 {
     const COLORREF ink = rendered.strongestInk(background);

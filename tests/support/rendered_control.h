@@ -31,6 +31,9 @@ RenderedControl captureFromScreen(HWND control);
 // As the control last painted itself, read back from its own window.
 RenderedControl captureFromWindow(HWND control);
 
+// The control's window shows what the control would paint now.
+bool showsItsNewestPaint(HWND control);
+
 // The text is drawn in `textColour` where a stroke covers a whole pixel:
 // the pixel farthest from the background lies on the straight line from
 // the background to the text colour (smoothed edges lie on it too), at

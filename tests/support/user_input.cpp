@@ -25,18 +25,28 @@ bool pointerAt(POINT at)
 
 } // namespace
 
-void clickAt(POINT screenPoint)
+void movePointerTo(POINT screenPoint)
 {
-    // The pointer arrives first, as a hand brings it, so the target sees
-    // it before the button goes down.
     INPUT move = mouseEvent(screenPoint, 0);
     for (int attempt = 0; attempt < 20 && !pointerAt(screenPoint); ++attempt) {
         SendInput(1, &move, sizeof move);
         Sleep(20);
     }
-    Sleep(30);
+}
+
+void jumpAndClickAt(POINT screenPoint)
+{
     INPUT press[] = {mouseEvent(screenPoint, MOUSEEVENTF_LEFTDOWN), mouseEvent(screenPoint, MOUSEEVENTF_LEFTUP)};
     SendInput(2, press, sizeof press[0]);
+}
+
+void clickAt(POINT screenPoint)
+{
+    // The pointer arrives first, as a hand brings it, so the target sees
+    // it before the button goes down.
+    movePointerTo(screenPoint);
+    Sleep(30);
+    jumpAndClickAt(screenPoint);
 }
 
 POINT centreOf(HWND window)

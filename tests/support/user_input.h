@@ -6,5 +6,13 @@
 
 void clickAt(POINT screenPoint);
 
+// The pointer moves to the point, and nothing else happens.
+void movePointerTo(POINT screenPoint);
+
+// The pointer jumps to the point in the same event as the button goes
+// down, then the button goes up: a hand faster than the window under the
+// pointer's old place can see it leave.
+void jumpAndClickAt(POINT screenPoint);
+
 // The centre of a window's rectangle on the screen.
 POINT centreOf(HWND window);

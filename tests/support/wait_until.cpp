@@ -1,6 +1,6 @@
 #include "tests/support/wait_until.h"
 
-bool waitUntil(const std::function<bool()>& condition, DWORD limitMs)
+bool waitUntil(const std::function<bool()>& condition, DWORD limitMs, DWORD pollMs)
 {
     // A deadline rather than a count of sleeps: on a busy machine each
     // sleep lasts longer than asked.
@@ -8,6 +8,6 @@ bool waitUntil(const std::function<bool()>& condition, DWORD limitMs)
     for (;;) {
         if (condition()) return true;
         if (GetTickCount64() >= deadline) return false;
-        Sleep(20);
+        Sleep(pollMs);
     }
 }

@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/com_apartment_win.h"
 #include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
 #include "tests/support/rendered_control.h"
@@ -268,6 +270,19 @@ const MainWindowHandlers countingStopPresses{ignoreEvent, ignoreEvent, ignoreEve
 
 class HomeLinkTest : public MainWindowTest {
 protected:
+    // COM on the window's thread, as the program sets it up at start-up:
+    // the desktop shell is reached through it.
+    static void SetUpTestSuite()
+    {
+        MainWindowTest::SetUpTestSuite();
+        startComApartment();
+    }
+    static void TearDownTestSuite()
+    {
+        releaseComApartment();
+        MainWindowTest::TearDownTestSuite();
+    }
+
     static HWND link() { return controlWindow(homeLink); }
     static void moveTo(int x, int y) { SendMessageA(link(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
     static void expectShown(COLORREF colour) { EXPECT_TRUE(drawnInColour(renderControl(link()), buttonFace, colour)); }
@@ -334,28 +349,29 @@ TEST_F(HomeLinkTest, LosingTheMouseToAnotherWindowEndsTheHover)
     EXPECT_EQ(GetCapture(), link());
 }
 
-TEST_F(HomeLinkTest, AClickOpensTheSettingsAddressWhateverTextTheLinkWasGiven)
+TEST_F(HomeLinkTest, APressOpensTheSettingsAddressAtOnceWhateverTextTheLinkWasGiven)
 {
     const RecordedOpens opens;
     // Any program on the desktop can change the text the link shows.
     SendMessageA(link(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("C:\\windows\\system32\\winver.exe"));
     moveTo(20, 8);
     press({20, 8});
+    ASSERT_TRUE(waitUntil([&] { return !opens.addresses().empty(); })) << "the press opened nothing";
+    EXPECT_EQ(opens.addresses(), std::vector<std::string>{addressText});
+    EXPECT_FALSE(opens.anyOpenedFromThisProcess()) << "the browser was started with this program's rights";
+
+    // The release, wherever it is, opens nothing more.
+    release({-5, 8});
     release({20, 8});
-    ASSERT_TRUE(waitUntil([&] { return !opens.addresses().empty(); })) << "the click opened nothing";
+    Sleep(500);
     EXPECT_EQ(opens.addresses(), std::vector<std::string>{addressText});
 }
 
-TEST_F(HomeLinkTest, OpensOnlyForAPressAndAReleaseOnItAndPassesOtherPressesOn)
+TEST_F(HomeLinkTest, OpensOnlyForAPressOnItAndPassesOtherPressesOn)
 {
     const RecordedOpens opens;
     connectMainWindowHandlers(window, countingStopPresses);
     stopPresses = 0;
-
-    // Pressed on the link, released off it: no click.
-    moveTo(20, 8);
-    press({20, 8});
-    release({-5, 8});
 
     // The pointer went from the link to Stop faster than the window saw it
     // move: the press and release still come to the link, and must stop.
@@ -366,13 +382,55 @@ TEST_F(HomeLinkTest, OpensOnlyForAPressAndAReleaseOnItAndPassesOtherPressesOn)
     EXPECT_EQ(stopPresses, 1) << "the press on Stop did not reach it";
     EXPECT_NE(GetCapture(), link());
 
-    // Only this click opens; it comes last, so an earlier open would be
+    // Only this press opens; it comes last, so an earlier open would be
     // recorded before it.
     moveTo(20, 8);
     press({20, 8});
-    release({20, 8});
-    ASSERT_TRUE(waitUntil([&] { return !opens.addresses().empty(); })) << "the click opened nothing";
+    ASSERT_TRUE(waitUntil([&] { return !opens.addresses().empty(); })) << "the press opened nothing";
     EXPECT_EQ(opens.addresses(), std::vector<std::string>{addressText});
+}
+
+// A screen point of the window where it hit-tests as `place`.
+std::optional<POINT> pointOnFrame(HWND window, LRESULT place)
+{
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    for (LONG y = frame.top + 1; y < frame.top + 40; y += 2)
+        for (LONG x = frame.right - 2; x > frame.left; x -= 2)
+            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == place) return POINT{x, y};
+    return std::nullopt;
+}
+
+// What the link passed on, as it lies in the queue.
+std::optional<MSG> takeQueued(HWND target, UINT message)
+{
+    MSG queued{};
+    if (!PeekMessageA(&queued, target, message, message, PM_REMOVE)) return std::nullopt;
+    return queued;
+}
+
+TEST_F(HomeLinkTest, APressOffTheLinkGoesToWhatLiesUnderThePointerFrameAndCloseBoxIncluded)
+{
+    struct Place {
+        const char* name;
+        LRESULT hitTest;
+    };
+    for (const Place place : {Place{"close box", HTCLOSE}, Place{"title bar", HTCAPTION}}) {
+        SCOPED_TRACE(place.name);
+        const std::optional<POINT> onScreen = pointOnFrame(window, place.hitTest);
+        ASSERT_TRUE(onScreen) << "no such place on the window's frame";
+        POINT inLink = *onScreen;
+        ScreenToClient(link(), &inLink);
+
+        moveTo(20, 8);
+        ASSERT_EQ(GetCapture(), link());
+        press(inLink);
+        const std::optional<MSG> passed = takeQueued(window, WM_NCLBUTTONDOWN);
+        ASSERT_TRUE(passed) << "the press went nowhere";
+        EXPECT_EQ(passed->wParam, static_cast<WPARAM>(place.hitTest));
+        EXPECT_EQ(passed->lParam, MAKELPARAM(onScreen->x, onScreen->y));
+        EXPECT_NE(GetCapture(), link());
+    }
 }
 
 } // namespace

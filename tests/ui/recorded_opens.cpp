@@ -8,6 +8,18 @@ namespace {
 
 constexpr char httpCommandKey[] = "http\\shell\\open\\command";
 
+// A process started from this one inherits its environment; the desktop
+// shell, running since before the variable was set, does not have it.
+constexpr char openerVariable[] = "CADCLEAN_TEST_OPENER";
+
+std::vector<std::string> linesOf(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
 std::string defaultValue(HKEY key)
 {
     char value[1024] = {};
@@ -25,8 +37,18 @@ void setDefaultValue(HKEY key, const std::string& value)
 
 } // namespace
 
-RecordedOpens::RecordedOpens() : record_(folder_ / "opened.txt")
+RecordedOpens::RecordedOpens()
+    : record_(folder_ / "opened.txt"), openers_(folder_ / "openers.txt"),
+      mark_("test process " + std::to_string(GetCurrentProcessId()) + " at " + std::to_string(GetTickCount64()))
 {
+    SetEnvironmentVariableA(openerVariable, mark_.c_str());
+    const std::string recorder = folder_ / "record.bat";
+    // Who opened it is written first: a test that sees the address can
+    // read who opened it.
+    std::ofstream(recorder, std::ios::binary)
+        << "@echo opened by:%" << openerVariable << "%>>\"" << openers_ << "\"\r\n"
+        << "@echo %1>>\"" << record_ << "\"\r\n";
+
     if (RegCreateKeyExA(HKEY_CLASSES_ROOT, httpCommandKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
                         nullptr, &command_, nullptr) != ERROR_SUCCESS) {
         ADD_FAILURE() << "cannot open HKCR\\" << httpCommandKey;
@@ -34,11 +56,12 @@ RecordedOpens::RecordedOpens() : record_(folder_ / "opened.txt")
         return;
     }
     previousCommand_ = defaultValue(command_);
-    setDefaultValue(command_, "cmd.exe /c echo %1>>\"" + record_ + "\"");
+    setDefaultValue(command_, "\"" + recorder + "\" %1");
 }
 
 RecordedOpens::~RecordedOpens()
 {
+    SetEnvironmentVariableA(openerVariable, nullptr);
     if (command_ == nullptr) return;
     setDefaultValue(command_, previousCommand_);
     RegCloseKey(command_);
@@ -47,12 +70,20 @@ RecordedOpens::~RecordedOpens()
 std::vector<std::string> RecordedOpens::addresses() const
 {
     std::vector<std::string> opened;
-    std::ifstream record(record_);
-    for (std::string line; std::getline(record, line);) {
+    for (std::string line : linesOf(record_)) {
         // The shell may quote the address; echo keeps the blank before ">>".
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '"')) line.pop_back();
         if (line.starts_with('"')) line.erase(0, 1);
         opened.push_back(line);
     }
     return opened;
+}
+
+bool RecordedOpens::anyOpenedFromThisProcess() const
+{
+    for (std::string line : linesOf(openers_)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line == "opened by:" + mark_) return true;
+    }
+    return false;
 }

@@ -9,7 +9,9 @@
 #include "tests/support/test_folder.h"
 
 // For as long as it lives, the command the system runs for "http" addresses
-// only appends the address it is given to a file of the test's own.
+// only appends the address it is given to a file of the test's own, and
+// notes whether it was started from this process: by this process's own
+// shell or a program it ran, rather than by the desktop shell.
 class RecordedOpens {
 public:
     RecordedOpens();
@@ -20,9 +22,14 @@ public:
     // Every address opened so far, oldest first.
     std::vector<std::string> addresses() const;
 
+    // True when any of them was opened from this process.
+    bool anyOpenedFromThisProcess() const;
+
 private:
     TestFolder folder_;
     std::string record_;
+    std::string openers_;
+    std::string mark_;
     HKEY command_ = nullptr;
     std::string previousCommand_;
 };

@@ -12,6 +12,7 @@
 #include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
 #include "tests/support/rendered_control.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/window_text.h"
 #include "ui/main_window_win.h"
 
@@ -60,10 +61,7 @@ protected:
         paintPendingOutput();
     }
 
-    static bool screenShowsItsCaption(Control label)
-    {
-        return captureFromWindow(controlWindow(label)).pixels == renderControl(controlWindow(label)).pixels;
-    }
+    static bool screenShowsItsCaption(Control label) { return showsItsNewestPaint(controlWindow(label)); }
 
     static inline HWND window = nullptr;
 };
@@ -140,21 +138,54 @@ TEST_F(ScreenUpdate, TheLogReadAtAnyMomentHoldsEverythingAppended)
     EXPECT_EQ(windowText(log), "after the clear");
 }
 
-TEST_F(ScreenUpdate, AppendsReachTheLogAtTheNextFrameWithoutAnyRead)
+// The screen shows the log's text: something in the text colour is drawn
+// in the box. Read from the screen alone: any read of the log's text, or a
+// request to paint it, would write what was held back first.
+bool screenShowsLogText()
 {
-    const HWND log = controlWindow(logBox);
+    return drawnInColour(captureFromWindow(controlWindow(logBox)), RGB(255, 255, 255), RGB(0, 0, 255));
+}
+
+TEST_F(ScreenUpdate, LabelCaptionReachesTheScreenOnlyWhenRefreshedOrAtTheNextFrame)
+{
+    PaintCounter status(controlWindow(statusLabel));
+    setCaption(statusLabel, "正在查杀文件： c:\\windows\\");
+    EXPECT_EQ(windowText(controlWindow(statusLabel)), "正在查杀文件： c:\\windows\\");
+    EXPECT_EQ(status.paints(), 0) << "painted before a refresh";
+    EXPECT_FALSE(screenShowsItsCaption(statusLabel));
+
+    refreshControl(statusLabel);
+    EXPECT_EQ(status.paints(), 1);
+    EXPECT_TRUE(screenShowsItsCaption(statusLabel));
+    refreshControl(statusLabel);
+    EXPECT_EQ(status.paints(), 1) << "nothing was pending";
+
+    // Whatever ran before, a frame has passed by now: the next pump shows it.
+    setCaption(statusLabel, "扫描文件数：3个");
+    constexpr DWORD moreThanAFrameMs = 100;
+    Sleep(moreThanAFrameMs);
+    pumpEvents();
+    EXPECT_EQ(status.paints(), 2);
+    EXPECT_TRUE(screenShowsItsCaption(statusLabel));
+}
+
+TEST_F(ScreenUpdate, TheEventPumpAloneBringsCaptionAndLogToTheScreen)
+{
     setCaption(logBox, "");
-    PaintCounter logPaints(log);
-    appendText(logBox, "病毒清除成功： d:\\acad.lsp");
-    // Only the event pump is run, as during a scan: once a frame has
-    // passed, the text is written and the log repaints itself.
-    const DWORD start = GetTickCount();
-    while (logPaints.paints() == 0 && GetTickCount() - start < 10000) {
+    paintPendingOutput();
+    ASSERT_FALSE(screenShowsLogText());
+
+    // As during a scan: captions and log lines are written, and only the
+    // event pump runs.
+    setCaption(statusLabel, "正在查杀文件： d:\\drawings\\acad.lsp");
+    appendText(logBox, "病毒清除成功： d:\\drawings\\acad.lsp");
+    ASSERT_FALSE(screenShowsItsCaption(statusLabel));
+    ASSERT_FALSE(screenShowsLogText());
+    EXPECT_TRUE(waitUntil([] {
         pumpEvents();
-        Sleep(5);
-    }
-    EXPECT_GT(logPaints.paints(), 0);
-    EXPECT_EQ(windowText(log), "病毒清除成功： d:\\acad.lsp");
+        return screenShowsItsCaption(statusLabel) && screenShowsLogText();
+    })) << "caption on the screen: " << screenShowsItsCaption(statusLabel)
+        << ", log text on the screen: " << screenShowsLogText();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Start-up as a whole, with handlers that record what reaches them: the
-// order of the first events, clicks that come in while the window is being
-// built, and which input reaches which handler afterwards.
+// order of the first events, clicks and close requests that come in while
+// the window is being built, which input reaches which handler afterwards,
+// and what the screen shows once the event loop is idle.
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
+#include "tests/support/rendered_control.h"
 #include "ui/start_up_win.h"
 
 namespace {
 
 std::vector<std::string> events;
 
-// What the created handler does besides recording, set by each test.
+// What the created and the scan handler do besides recording, set by each
+// test.
 void (*afterCreated)() = [] {};
+void (*duringScan)() = [] {};
 
 void recordCreated()
 {
@@ -47,7 +52,11 @@ void recordCloseRequested()
     PostQuitMessage(7);
 }
 
-void recordScan() { events.push_back("scan"); }
+void recordScan()
+{
+    events.push_back("scan");
+    duringScan();
+}
 void recordStop() { events.push_back("stop"); }
 
 const MainWindowHandlers recordingHandlers{recordCreated, recordSizeChanged, recordCloseRequested, recordScan,
@@ -70,6 +79,7 @@ protected:
     {
         events.clear();
         afterCreated = [] {};
+        duringScan = [] {};
     }
     void TearDown() override { DestroyWindow(controlWindow(mainWindow)); }
 
@@ -83,32 +93,96 @@ TEST_F(StartUpTest, CreatedThenSizeChangedThenTheLoopUntilClose)
     EXPECT_EQ(events, (std::vector<std::string>{"created", "size changed", "close"}));
 }
 
-// While the buttons are being made, each gets a click posted to it; the
-// clicks are dispatched once the window stands, but before any handler is
-// connected.
+// While the window is being built, each button gets a click posted to it
+// as it is made, and the main window the close request of the test's row,
+// if any, the moment it exists. All of it is dispatched once the window
+// stands, but before any handler is connected.
 HHOOK buildWatch = nullptr;
 
-LRESULT CALLBACK clickEachButtonAsItIsMade(int code, WPARAM wParam, LPARAM lParam)
+struct CloseRequest {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+};
+CloseRequest closeWhileBuilt{};
+
+LRESULT CALLBACK clickAndCloseAsTheWindowIsMade(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_CREATEWND) {
+        const auto window = reinterpret_cast<HWND>(wParam);
         const auto* creation = reinterpret_cast<const CBT_CREATEWNDA*>(lParam)->lpcs;
+        if (creation->hwndParent == nullptr && closeWhileBuilt.message != 0)
+            PostMessageA(window, closeWhileBuilt.message, closeWhileBuilt.wParam, 0);
         if (creation->lpszClass != nullptr && !IS_INTRESOURCE(creation->lpszClass) &&
             lstrcmpiA(creation->lpszClass, "BUTTON") == 0)
-            PostMessageA(reinterpret_cast<HWND>(wParam), BM_CLICK, 0, 0);
+            PostMessageA(window, BM_CLICK, 0, 0);
     }
     return CallNextHookEx(buildWatch, code, wParam, lParam);
 }
 
-TEST_F(StartUpTest, ClicksWhileTheWindowIsBuiltReachNoHandler)
+// The end of the loop if no close arrives: the loop takes a quit request
+// only once every posted message is handled, and the close handler's own
+// request, made later, replaces this one's code.
+constexpr int closeLost = 99;
+
+TEST_F(StartUpTest, ClicksWhileTheWindowIsBuiltReachNoHandlerButACloseIsKeptForIt)
 {
-    buildWatch = SetWindowsHookExA(WH_CBT, clickEachButtonAsItIsMade, nullptr, GetCurrentThreadId());
-    ASSERT_NE(buildWatch, nullptr);
+    const CloseRequest rows[] = {
+        {"no close", 0, 0},
+        {"WM_CLOSE", WM_CLOSE, 0},
+        {"Close from the system menu", WM_SYSCOMMAND, SC_CLOSE},
+    };
+    for (const CloseRequest& row : rows) {
+        SCOPED_TRACE(row.name);
+        events.clear();
+        closeWhileBuilt = row;
+        buildWatch = SetWindowsHookExA(WH_CBT, clickAndCloseAsTheWindowIsMade, nullptr, GetCurrentThreadId());
+        ASSERT_NE(buildWatch, nullptr);
+        afterCreated = [] {
+            UnhookWindowsHookEx(buildWatch);
+            if (closeWhileBuilt.message == 0)
+                post(mainWindow, WM_CLOSE);
+            else
+                PostQuitMessage(closeLost);
+        };
+        EXPECT_EQ(run(), 7) << "the close was lost";
+        EXPECT_EQ(events, (std::vector<std::string>{"created", "size changed", "close"}));
+        DestroyWindow(controlWindow(mainWindow));
+    }
+}
+
+// Output a handler leaves behind, with no event pump after it, is on the
+// screen once the loop has nothing more to do: the last caption and log
+// line of a scan that has just ended.
+bool screenUpToDate = false;
+int screenChecks = 0;
+
+void CALLBACK checkTheScreen(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    constexpr int checkLimit = 200; // ten seconds of checks, for a slow machine
+    screenUpToDate = showsItsNewestPaint(controlWindow(statusLabel)) &&
+                     drawnInColour(captureFromWindow(controlWindow(logBox)), RGB(255, 255, 255), RGB(0, 0, 255));
+    if (!screenUpToDate && ++screenChecks < checkLimit) return;
+    KillTimer(nullptr, timer);
+    post(mainWindow, WM_CLOSE);
+}
+
+TEST_F(StartUpTest, WhatAHandlerLeavesIsOnTheScreenOnceTheLoopIsIdle)
+{
+    screenUpToDate = false;
+    screenChecks = 0;
+    duringScan = [] {
+        setCaption(logBox, "");
+        setCaption(statusLabel, "全部文件扫描完毕，共用时0秒");
+        appendText(logBox, "全部文件扫描完毕");
+    };
     afterCreated = [] {
-        UnhookWindowsHookEx(buildWatch);
-        post(mainWindow, WM_CLOSE);
+        post(scanButton, BM_CLICK);
+        SetTimer(nullptr, 0, 50, checkTheScreen);
     };
     EXPECT_EQ(run(), 7);
-    EXPECT_EQ(events, (std::vector<std::string>{"created", "size changed", "close"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"created", "size changed", "scan", "close"}));
+    EXPECT_TRUE(screenUpToDate) << "the status label or the log was not brought up to date";
 }
 
 TEST_F(StartUpTest, EachInputReachesItsOwnHandler)

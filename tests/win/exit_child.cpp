@@ -45,6 +45,6 @@ int main(int argc, char** argv)
     const HWND window = CreateWindowA("CadcleanExitChild", "exit child", WS_OVERLAPPED, 0, 0, 100,
                                       50, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (window == nullptr) return 3;
-    bindControl(mainWindow, window);
+    bindControl(mainWindow, window, ControlKind::frame);
     exitProgram(static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)));
 }

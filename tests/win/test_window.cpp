@@ -1,7 +1,6 @@
 #include "tests/win/test_window.h"
 
 #include "platform/window_ops_win.h"
-#include "tests/support/window_text.h"
 
 namespace {
 
@@ -32,14 +31,6 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 LRESULT CALLBACK labelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
-        ++record.labelPaints;
-        record.lastPaintedCaption = windowText(window);
-        EndPaint(window, &paint);
-        return 0;
-    }
     case WM_LBUTTONDOWN:
         ++record.labelPresses;
         return 0;
@@ -92,19 +83,18 @@ TestWindow::TestWindow()
                     WS_BORDER | WS_TABSTOP,
                 5, 78, 451, 216, main, 104);
     SendMessageA(log, EM_LIMITTEXT, 0, 0);
-    bindControl(mainWindow, main);
-    bindControl(statusLabel, label);
-    bindControl(logBox, log);
-    bindControl(scanButton, scan);
-    bindControl(stopButton, stop);
+    bindControl(mainWindow, main, ControlKind::frame);
+    bindControl(statusLabel, label, ControlKind::label);
+    bindControl(logBox, log, ControlKind::logBox);
+    bindControl(scanButton, scan, ControlKind::pushButton);
+    bindControl(stopButton, stop, ControlKind::pushButton);
     UpdateWindow(main);
     drainMessages();
 }
 
 TestWindow::~TestWindow()
 {
-    for (int control = 0; control < controlCount; ++control)
-        bindControl(static_cast<Control>(control), nullptr);
+    unbindControls();
     DestroyWindow(main);
     drainMessages();
 }

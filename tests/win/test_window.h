@@ -1,19 +1,15 @@
 #pragma once
 // A stand-in for the program's main window: a log box with the log's
-// styles, a self-drawn label that counts its paints, two push buttons, all
-// bound to their controls. It records what reaches its window procedures.
+// styles, a label, two push buttons, all bound to their controls. It records what reaches its window procedures.
 
 #include <windows.h>
 
-#include <string>
 #include <vector>
 
 struct WindowRecord {
     std::vector<int> clickedButtons;   // control ids of BN_CLICKED
     std::vector<WPARAM> nonClientPresses;  // hit-test codes of WM_NCLBUTTONDOWN
     int closeRequests = 0;
-    int labelPaints = 0;
-    std::string lastPaintedCaption;
     int labelPresses = 0;              // WM_LBUTTONDOWN seen by the label
     std::vector<UINT> appMessages;     // WM_APP.. messages, in order
 };

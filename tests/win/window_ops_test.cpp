@@ -1,5 +1,6 @@
-// The window primitives on real controls: the log box, a self-drawn label,
-// push buttons, and the thread's message queue.
+// The window primitives on real controls: the log box, a label, push
+// buttons, and the thread's message queue. How the real labels reach the
+// screen is tested on the program's own window (tests/ui).
 
 #include <gtest/gtest.h>
 
@@ -77,25 +78,6 @@ TEST_F(WindowPrimitives, ClearedLogHoldsExactlyWhatIsAppendedNext)
     appendText(logBox, "本次开始扫描时间为：");
     appendText(logBox, "\r\n");
     EXPECT_EQ(windowText(window.log), "本次开始扫描时间为：\r\n");
-}
-
-TEST_F(WindowPrimitives, LabelCaptionReachesTheScreenOnlyWhenRefreshed)
-{
-    const int paintsBefore = record.labelPaints;
-    setCaption(statusLabel, "正在查杀文件： c:\\windows\\");
-    EXPECT_EQ(windowText(window.label), "正在查杀文件： c:\\windows\\");
-    EXPECT_EQ(record.labelPaints, paintsBefore) << "painted before a refresh";
-
-    refreshControl(statusLabel);
-    EXPECT_EQ(record.labelPaints, paintsBefore + 1);
-    EXPECT_EQ(record.lastPaintedCaption, "正在查杀文件： c:\\windows\\");
-    refreshControl(statusLabel);
-    EXPECT_EQ(record.labelPaints, paintsBefore + 1) << "nothing was pending";
-
-    setCaption(statusLabel, "扫描文件数：3个");
-    pumpEvents();
-    EXPECT_EQ(record.labelPaints, paintsBefore + 2);
-    EXPECT_EQ(record.lastPaintedCaption, "扫描文件数：3个");
 }
 
 TEST_F(WindowPrimitives, PumpStopsAtAQueuedQuitAndLeavesIt)

@@ -1,0 +1,25 @@
+#pragma once
+// The display frame: a scan changes two captions per file and may append to
+// the log many times a second, so the screen is brought up to date at most
+// once a frame (about 30 times a second) instead of at every change.
+
+#include "platform/window_ops.h"
+
+// The caption of a label changed; the label is repainted at the next frame.
+void holdCaptionForNextFrame(Control label);
+
+// Hands a held caption of the label to the window for repainting now.
+void releaseHeldCaption(Control label);
+
+// True once a frame has passed since the screen was last brought up to date.
+bool frameIsDue();
+
+// Brings the screen up to date with what the scan wrote: the log gets the
+// text held back for it, changed labels are marked for repainting. The
+// event pump does this once a display frame; the main loop does it before
+// it waits.
+void showPendingOutput();
+
+// The same, and paints the window now: before anything that stops the
+// event pump for a while, such as a message box.
+void paintPendingOutput();
