@@ -7,7 +7,7 @@
 # program's peak working set. No pass or fail: figures only.
 #
 #   bench/run-bench.sh [--runs N] [--size DIRS:FILES[:KIND]]... [--memory DIRS:FILES]
-#                      [--log-box LINES] [--program EXE] [--wine-theme]
+#                      [--log-box LINES[:PER_WRITE]] [--program EXE] [--wine-theme]
 #
 # --program times another build of the program (an older one, say) in
 # place of the one the script builds.
@@ -29,8 +29,9 @@
 # 2000:20000:infected, unless --memory or --log-box alone is given.
 # --memory makes one program run on a further tree, for its peak working
 # set alone. --log-box LINES writes LINES result lines into the program's
-# log box, short ones and then wrapping ones, and prints what a write costs
-# and the process's memory as the log grows (bench/log_box_probe.cpp).
+# log box, short ones and then wrapping ones, one (or PER_WRITE) to a
+# write, and prints what a write costs and the process's memory as the log
+# grows (bench/log_box_probe.cpp).
 # Trees are made once under $CADCLEAN_BENCH_DIR (default
 # ${XDG_CACHE_HOME:-~/.cache}/cadclean-bench, a folder the benchmark makes
 # for itself) and kept for later runs.
@@ -65,14 +66,15 @@ while [ $# -gt 0 ]; do
       memory_size=$2; shift 2 ;;
     --log-box)
       needs_value "$@"
-      [[ $2 =~ ^[1-9][0-9]*$ ]] || usage_error "--log-box takes a number of lines from 1, not '$2'"
+      [[ $2 =~ ^[1-9][0-9]*(:[1-9][0-9]*)?$ ]] ||
+        usage_error "--log-box takes LINES or LINES:LINES_PER_WRITE, whole numbers from 1, not '$2'"
       log_box_lines=$2; shift 2 ;;
     --program)
       needs_value "$@"
       [ -f "$2" ] || usage_error "--program: no such file '$2'"
       program=$(realpath "$2"); shift 2 ;;
     --wine-theme) wine_theme=1; shift ;;
-    -h|--help) sed -n '2,39p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,/^set -euo/{/^#/p}' "$0" | cut -c3-; exit 0 ;;
     *) usage_error "unknown argument '$1'" ;;
   esac
 done
@@ -151,7 +153,7 @@ use_tree() {  # TREE DIRS FILES KIND: as drive d:, its infection files back in p
   "$repo/tools/wine/map-drives.sh" "$prefix" d:="$1" q:="$drive_q"
 }
 
-run_windows() { (cd "$prefix/drive_c" && "$WINE" "$@" 2>/dev/null | tr -d '\r'); }
+run_windows() { (cd "$prefix/drive_c" && "$WINE" "$@" 2>/dev/null | stdbuf -oL tr -d '\r'); }
 
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
@@ -231,7 +233,7 @@ if [ -n "$log_box_lines" ]; then
   "$repo/tools/wine/map-drives.sh" "$prefix" q:="$drive_q"
   for lines in short long; do
     echo
-    run_windows 'q:\log_box_probe.exe' "$lines" "$log_box_lines" ||
+    run_windows 'q:\log_box_probe.exe' "$lines" ${log_box_lines/:/ } ||
       { echo "bench: the log box probe failed" >&2; exit 1; }
     "$WINESERVER" -k 2>/dev/null || true
   done
