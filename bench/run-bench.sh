@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The scan benchmark: what the program adds to the system's own cost of a
 # scan. For each tree size it times, alternating, a full scan of the real
-# 64-bit program (from the click on scan to the summary, watched from
-# outside) and scan_baseline (the same system calls and nothing else), and
+# 64-bit program (from the click on scan to the summary and the whole log
+# written, watched from outside) and scan_baseline (the same system calls
+# and nothing else), and
 # prints medians, their ratio, the cost per directory and per file, and the
 # program's peak working set. No pass or fail: figures only.
 #
