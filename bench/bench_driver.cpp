@@ -1,6 +1,7 @@
 // Times one full scan of the real program as a user sees it: from the
-// click on scan to the summary in the status line. Prints the time in
-// milliseconds and the program's peak working set.
+// click on scan to the summary in the status line and the whole log
+// written. Prints the time in milliseconds and the program's peak working
+// set.
 //
 //   bench_driver.exe        (the program is q:\cadclean.exe)
 
@@ -58,6 +59,10 @@ int main()
         }
         Sleep(20);
     }
+    // The log may still hold lines back when the summary is up; asking for
+    // its length has the program write them first, and the answer comes
+    // once they are written.
+    SendMessageA(session.control(ProgramControl::logBox), WM_GETTEXTLENGTH, 0, 0);
     const double scanMs = millisecondsSince(clickTime);
     std::printf("program_ms=%.1f peak_working_set_kb=%zu\n", scanMs,
                 static_cast<std::size_t>(peakWorkingSet(session.process().id()) / 1024));

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """Makes a tree of empty files for the scan benchmark.
 
-    make_tree.py ROOT DIRECTORIES FILES [--infect N | --infect-all]
+    make_tree.py ROOT DIRECTORIES FILES [--infect N | --infect-all] [--long-names]
 
 ROOT gets DIRECTORIES directories (ten subdirectories to a directory,
-breadth first) holding FILES files between them, spread evenly. With
+breadth first) holding FILES files between them, spread evenly. A
+directory is named dir00 to dir09 among its siblings, or with --long-names
+after its number in the whole tree, breadth first (drawing000001 on): paths
+such as d:\drawing000001\drawing000012\drawing000123\drawing001234\acaddoc.lsp, as deep
+and long as real ones: a line of the program's log that names a file three
+or more levels down is wider than the log box and wraps. With
 --infect N, N of the directories also get an acad.lsp, so the log and the
 counters move; with --infect-all, ROOT and every directory get an
 acaddoc.lsp, as on a machine where the infection copied itself into every
@@ -12,17 +17,19 @@ folder a drawing was opened from. Run again with --infect-only to put the
 infection files back after a scan.
 """
 import argparse
+import collections
 import os
 
 
-def directory_paths(root, count):
-    paths, queue = [], [root]
+def directory_paths(root, count, long_names):
+    paths, queue = [], collections.deque([root])
     while len(paths) < count:
-        parent = queue.pop(0)
+        parent = queue.popleft()
         for index in range(10):
             if len(paths) == count:
                 break
-            path = os.path.join(parent, f"dir{index:02d}")
+            name = f"drawing{len(paths) + 1:06d}" if long_names else f"dir{index:02d}"
+            path = os.path.join(parent, name)
             paths.append(path)
             queue.append(path)
     return paths
@@ -36,9 +43,10 @@ def main():
     parser.add_argument("--infect", type=int, default=0)
     parser.add_argument("--infect-all", action="store_true")
     parser.add_argument("--infect-only", action="store_true")
+    parser.add_argument("--long-names", action="store_true")
     args = parser.parse_args()
 
-    paths = directory_paths(args.root, args.directories)
+    paths = directory_paths(args.root, args.directories, args.long_names)
     if not args.infect_only:
         os.makedirs(args.root, exist_ok=True)
         for path in paths:

@@ -1,6 +1,9 @@
 #include "platform/log_writer_win.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/log_write_budget.h"
 
 namespace {
 
@@ -8,6 +11,7 @@ struct LogWriter {
     HWND box = nullptr;
     std::string heldText;
     bool writeDue = false;   // an append is held back, even one of no text
+    LONGLONG nextWriteDue = 0; // performance-counter tick from which the pump may write
 };
 
 LogWriter writer;
@@ -16,6 +20,23 @@ LogWriter writer;
 // apart from the writer: a log box that is no longer attached still calls
 // it until it is destroyed.
 WNDPROC editProcedure = nullptr;
+
+LONGLONG performanceCounter()
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+LONGLONG ticksPerMillisecond()
+{
+    static const LONGLONG perMillisecond = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return std::max<LONGLONG>(1, frequency.QuadPart / 1000);
+    }();
+    return perMillisecond;
+}
 
 void writeAtEnd(HWND box, const std::string& text)
 {
@@ -93,6 +114,9 @@ void replaceLogText(HWND box, const std::string& text)
     if (box == writer.box) {
         writer.heldText.clear();
         writer.writeDue = false;
+        // What the last write cost says nothing about writing to the new
+        // text: the first append to it is shown at the next frame.
+        writer.nextWriteDue = 0;
     }
     SetWindowTextA(box, text.c_str());
 }
@@ -104,5 +128,15 @@ void writeHeldLogText()
     // window procedure, which must find nothing left to write.
     writer.writeDue = false;
     const std::string text = std::exchange(writer.heldText, {});
+    const LONGLONG start = performanceCounter();
     writeAtEnd(writer.box, text);
+    const LONGLONG end = performanceCounter();
+    writer.nextWriteDue = end + logWriteGap(end - start, ticksPerMillisecond());
+}
+
+// Deliberately not once a display frame, as the labels: a slow write
+// spaces the next ones out (log_write_budget.h).
+void writeHeldLogTextWhenDue()
+{
+    if (writer.writeDue && performanceCounter() >= writer.nextWriteDue) writeHeldLogText();
 }

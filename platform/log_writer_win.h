@@ -1,9 +1,11 @@
 #pragma once
-// Text appended to the log box is held back and written in one piece: at
-// the next display frame, or at once when anything reads the log or acts on
-// what it holds. Writing to a long log costs the edit control a relayout,
-// a scroll and a scroll-bar repaint per call whatever the size of the text,
-// so a scan that finds many files would otherwise spend its time there.
+// Text appended to the log box is held back and written in one piece: a
+// few times a second while the event pump runs, or at once when anything
+// reads the log or acts on what it holds. Writing to a long log costs the
+// edit control a relayout, a scroll and a scroll-bar repaint per call
+// whatever the size of the text (under Wine, with lines that wrap, a pass
+// over the whole text), so a scan that finds many files would otherwise
+// spend its time there.
 
 #include <windows.h>
 
@@ -18,8 +20,14 @@ void attachLogWriter(HWND box);
 // selection and scrolls the end into view when it is written.
 void appendToLog(HWND box, const std::string& text);
 
-// Replaces the whole text of `box`, dropping what was held back for it.
+// Replaces the whole text of `box`, dropping what was held back for it;
+// the next write of the attached log may come at once.
 void replaceLogText(HWND box, const std::string& text);
 
 // Writes what is held back, if anything.
 void writeHeldLogText();
+
+// The same, but only once the last write is far enough behind (see
+// log_write_budget.h). For the event pump; whatever must show everything
+// uses writeHeldLogText.
+void writeHeldLogTextWhenDue();

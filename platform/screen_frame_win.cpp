@@ -34,11 +34,27 @@ bool frameIsDue()
     return GetTickCount() - lastFrameTick >= frameIntervalMs;
 }
 
+namespace {
+
+// Marks every changed label for repainting and starts the next frame.
+void releaseHeldCaptions()
+{
+    for (int control = 0; control < controlCount; ++control) releaseHeldCaption(static_cast<Control>(control));
+    lastFrameTick = GetTickCount();
+}
+
+} // namespace
+
+void showFrame()
+{
+    writeHeldLogTextWhenDue();
+    releaseHeldCaptions();
+}
+
 void showPendingOutput()
 {
     writeHeldLogText();
-    for (int control = 0; control < controlCount; ++control) releaseHeldCaption(static_cast<Control>(control));
-    lastFrameTick = GetTickCount();
+    releaseHeldCaptions();
 }
 
 void paintPendingOutput()

@@ -14,10 +14,14 @@ void releaseHeldCaption(Control label);
 // True once a frame has passed since the screen was last brought up to date.
 bool frameIsDue();
 
-// Brings the screen up to date with what the scan wrote: the log gets the
-// text held back for it, changed labels are marked for repainting. The
-// event pump does this once a display frame; the main loop does it before
-// it waits.
+// What the event pump does once a display frame: changed labels are marked
+// for repainting, and the log gets the text held back for it if its own
+// budget allows a write now (see log_writer_win.h).
+void showFrame();
+
+// Brings the screen wholly up to date with what the scan wrote: the log
+// gets all the text held back for it, changed labels are marked for
+// repainting. The main loop does this before it waits.
 void showPendingOutput();
 
 // The same, and paints the window now: before anything that stops the

@@ -37,7 +37,7 @@ void refreshControl(Control control)
 
 void pumpEvents()
 {
-    if (frameIsDue()) showPendingOutput();
+    if (frameIsDue()) showFrame();
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT) {
         const BOOL taken = GetMessageA(&message, nullptr, 0, 0);

@@ -1,12 +1,14 @@
 // How the built window shows what a scan writes: a label answers with its
 // newest caption at once but is repainted at most once a display frame, the
-// log holds appends back and writes them in one piece, and everything held
-// back is on the screen before a message box or once the program is idle.
+// log holds appends back and writes them in one piece a few times a second,
+// and everything held back is on the screen before a message box or once
+// the program is idle.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "platform/window_ops.h"
@@ -18,12 +20,13 @@
 
 namespace {
 
-// Counts the paints of one control by wrapping its window procedure.
+// Counts the paints of one control by wrapping its window procedure; any
+// number of controls at once.
 class PaintCounter {
 public:
     explicit PaintCounter(HWND control) : control_(control)
     {
-        counted_ = this;
+        counters()[control] = this;
         original_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProcedure)));
     }
@@ -32,19 +35,25 @@ public:
     ~PaintCounter()
     {
         SetWindowLongPtrA(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-        counted_ = nullptr;
+        counters().erase(control_);
     }
 
     int paints() const { return paints_; }
 
 private:
-    static LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    static std::map<HWND, PaintCounter*>& counters()
     {
-        if (message == WM_PAINT) ++counted_->paints_;
-        return CallWindowProcA(counted_->original_, window, message, wParam, lParam);
+        static std::map<HWND, PaintCounter*> byControl;
+        return byControl;
     }
 
-    static inline PaintCounter* counted_ = nullptr;
+    static LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        PaintCounter* counter = counters().at(window);
+        if (message == WM_PAINT) ++counter->paints_;
+        return CallWindowProcA(counter->original_, window, message, wParam, lParam);
+    }
+
     HWND control_;
     WNDPROC original_ = nullptr;
     int paints_ = 0;
@@ -186,6 +195,90 @@ TEST_F(ScreenUpdate, TheEventPumpAloneBringsCaptionAndLogToTheScreen)
         return screenShowsItsCaption(statusLabel) && screenShowsLogText();
     })) << "caption on the screen: " << screenShowsItsCaption(statusLabel)
         << ", log text on the screen: " << screenShowsLogText();
+}
+
+std::string resultLine(int folder)
+{
+    return "病毒清除成功： d:\\drawings\\job" + std::to_string(folder) + "\\acaddoc.lsp";
+}
+
+double millisecondsSince(const LARGE_INTEGER& start)
+{
+    LARGE_INTEGER now;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenAFewTimesASecondAndTheLastLineFollowsWithoutARead)
+{
+    const HWND log = controlWindow(logBox);
+    setCaption(logBox, "");
+    paintPendingOutput();
+    PaintCounter logPaints(log);
+    // The status label changes with every line and is repainted once a
+    // display frame: its paints count the burst's frames.
+    PaintCounter frames(controlWindow(statusLabel));
+
+    // As a scan that finds an infection in every folder: a line, a pass of
+    // the event pump, a moment of work, and again. Nothing reads the log.
+    constexpr int lines = 1000;
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    for (int line = 1; line <= lines; ++line) {
+        setCaption(statusLabel, "正在查杀文件： d:\\drawings\\job" + std::to_string(line) + "\\acaddoc.lsp");
+        appendText(logBox, "\r\n");
+        appendText(logBox, resultLine(line));
+        pumpEvents();
+        Sleep(1);
+    }
+    const double burstMs = millisecondsSince(start);
+
+    // Every write of the log repaints it once, and nothing else repaints it
+    // here. Writes are at least 100 ms apart, so at most every other frame
+    // has one; written once a frame, the log would paint with every frame.
+    constexpr double shortestWriteGapMs = 100;
+    const int writes = logPaints.paints();
+    SCOPED_TRACE("written " + std::to_string(writes) + " times in " + std::to_string(frames.paints()) +
+                 " frames, a burst of " + std::to_string(burstMs) + " ms");
+    EXPECT_LE(writes, 1 + static_cast<int>(burstMs / shortestWriteGapMs));
+    EXPECT_LE(writes, 1 + frames.paints() / 2);
+    EXPECT_GE(writes, 1) << "the log stood still";
+
+    // The last line is certainly held back now. With only the event pump
+    // running, the log paints again, after a write of everything held: the
+    // screen shows the whole log down to that line.
+    appendText(logBox, "\r\n");
+    appendText(logBox, resultLine(lines + 1));
+    EXPECT_TRUE(waitUntil([&] {
+        pumpEvents();
+        return logPaints.paints() > writes;
+    })) << "the last line never reached the screen";
+    EXPECT_TRUE(showsItsNewestPaint(log));
+}
+
+TEST_F(ScreenUpdate, AnyReadDuringABurstOfLinesGetsEveryLineAppendedSoFar)
+{
+    const HWND log = controlWindow(logBox);
+    setCaption(logBox, "");
+    std::string expected;
+    for (int line = 1; line <= 300; ++line) {
+        appendText(logBox, "\r\n");
+        appendText(logBox, resultLine(line));
+        expected += "\r\n" + resultLine(line);
+        // Read while the newest line is still held back, between the log's
+        // own writes: by its length, or by its text.
+        if (line % 29 == 0) {
+            SCOPED_TRACE("after line " + std::to_string(line));
+            if (line % 2 == 0)
+                EXPECT_EQ(GetWindowTextLengthA(log), static_cast<int>(expected.size()));
+            else
+                EXPECT_EQ(windowText(log), expected);
+        }
+        pumpEvents();
+        Sleep(1);
+    }
 }
 
 } // namespace
