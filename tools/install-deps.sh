@@ -14,8 +14,10 @@ case "${1:-}" in
   '') ;;
   --clean-folder) for_tests=no ;;
   --reader) for_tests=no reader_only=yes ;;
+  -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
   *) echo "usage: install-deps.sh [--clean-folder | --reader]" >&2; exit 2 ;;
 esac
+[ $# -le 1 ] || { echo "usage: install-deps.sh [--clean-folder | --reader]" >&2; exit 2; }
 
 packages=(
   bubblewrap                                      # the sandbox of a run on a person's folder

@@ -3,6 +3,11 @@
 # through an emulator registered with the kernel: it runs a program of 96
 # bytes that only exits with code 42.
 set -euo pipefail
+case "${1:-}" in
+  '') ;;
+  -h|--help) sed -n '2,4p' "$0"; exit 0 ;;
+  *) echo "usage: i386-probe.sh (no arguments; exit code 0 when i386 programs run)" >&2; exit 2 ;;
+esac
 probe=$(mktemp "${TMPDIR:-/tmp}/i386-probe.XXXXXX")
 trap 'rm -f "$probe"' EXIT
 # An ELF header, one loadable segment at 0x08048000, and the code at its

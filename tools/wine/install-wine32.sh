@@ -5,6 +5,11 @@
 # every run: the registration does not survive a reboot. Says how to undo
 # what it changes; fails with the reason when any step is impossible here.
 set -euo pipefail
+case "${1:-}" in
+  '') ;;
+  -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
+  *) echo "usage: install-wine32.sh (no arguments)" >&2; exit 2 ;;
+esac
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 fail() { echo "install-wine32: $*" >&2; exit 1; }
