@@ -8,10 +8,14 @@
 # program's peak working set. No pass or fail: figures only.
 #
 #   bench/run-bench.sh [--runs N] [--size DIRS:FILES[:KIND]]... [--memory DIRS:FILES]
-#                      [--log-box LINES[:PER_WRITE]] [--program EXE] [--wine-theme]
+#                      [--log-box LINES[:PER_WRITE]] [--program EXE] [--before EXE]
+#                      [--wine-theme]
 #
 # --program times another build of the program (an older one, say) in
-# place of the one the script builds.
+# place of the one the script builds. --before EXE times a second build in
+# the same runs, each run timing the baseline, the program and then EXE,
+# and prints its row under the program's, against the same baseline: a
+# before and after from one run.
 #
 # The prefix runs without Wine's visual theme unless --wine-theme is given:
 # Wine's own theme costs several milliseconds on every redraw of a scroll
@@ -47,6 +51,7 @@ sizes=()
 memory_size=
 log_box_lines=
 program=
+before=
 wine_theme=0
 usage_error() { echo "bench: $1 (bench/run-bench.sh --help)" >&2; exit 2; }
 needs_value() { [ $# -ge 2 ] || usage_error "$1 needs a value"; }
@@ -74,6 +79,10 @@ while [ $# -gt 0 ]; do
       needs_value "$@"
       [ -f "$2" ] || usage_error "--program: no such file '$2'"
       program=$(realpath "$2"); shift 2 ;;
+    --before)
+      needs_value "$@"
+      [ -f "$2" ] || usage_error "--before: no such file '$2'"
+      before=$(realpath "$2"); shift 2 ;;
     --wine-theme) wine_theme=1; shift ;;
     -h|--help) sed -n '2,/^set -euo/{/^#/p}' "$0" | cut -c3-; exit 0 ;;
     *) usage_error "unknown argument '$1'" ;;
@@ -92,6 +101,7 @@ if [ -z "${CADCLEAN_BENCH_OWN_DISPLAY:-}" ]; then
   [ -z "$memory_size" ] || again+=(--memory "$memory_size")
   [ -z "$log_box_lines" ] || again+=(--log-box "$log_box_lines")
   [ -z "$program" ] || again+=(--program "$program")
+  [ -z "$before" ] || again+=(--before "$before")
   [ "$wine_theme" = 0 ] || again+=(--wine-theme)
   exec env -u DISPLAY CADCLEAN_BENCH_OWN_DISPLAY=1 "$repo/tools/wine/with-display.sh" "$0" "${again[@]}"
 fi
@@ -126,7 +136,10 @@ drive_q=$work/q
 rm -rf "$drive_q"
 mkdir -p "$drive_q"
 build=$repo/build/win64
-cp "${program:-$build/ui/cadclean.exe}" "$drive_q/cadclean.exe"
+# The driver starts q:\cadclean.exe; each timed build is copied there
+# before its run.
+cp "${program:-$build/ui/cadclean.exe}" "$drive_q/program.exe"
+[ -z "$before" ] || cp "$before" "$drive_q/before.exe"
 cp "$build/bench/scan_baseline.exe" "$build/bench/bench_driver.exe" "$build/bench/log_box_probe.exe" "$drive_q/"
 
 infection_options() {  # KIND -> make_tree.py's options for it
@@ -165,22 +178,40 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # kind.
 declare -A per_entry per_infection sizes_of_kind
 results=()
+
+time_build() {  # BUILD TREE DIRS FILES KIND: one timed scan by program.exe or before.exe
+  cp "$drive_q/$1.exe" "$drive_q/cadclean.exe"
+  use_tree "$2" "$3" "$4" "$5"
+  out=$(run_windows 'q:\bench_driver.exe')
+  [ -n "$(field program_ms <<<"$out")" ] || { echo "bench: the $1 run failed: $out" >&2; exit 1; }
+  "$WINESERVER" -k 2>/dev/null || true
+  echo "$(field program_ms <<<"$out") $(field peak_working_set_kb <<<"$out")"
+}
+
+row() {  # LABEL BASELINE_MS PROGRAM_MS PEAK_KB
+  awk -v s="$1" -v b="$2" -v p="$3" -v d="$seen_dirs" -v f="$seen_files" -v k="$4" 'BEGIN {
+    printf "%-32s %9d %9d %11.0f %11.0f %6.3f %9.3f %9.1f %9.1f %8.1f\n",
+      s, d, f, b, p, p / b, p / d, 1000 * p / f, 1000 * p / (d + f), k / 1024 }'
+}
+
 for size in "${sizes[@]+"${sizes[@]}"}"; do
   IFS=: read -r dirs files kind <<<"$size"
   tree=$(tree_for "$dirs" "$files" "$kind")
-  baseline_times=() program_times=() peaks=() walked=
+  baseline_times=() program_times=() peaks=() before_times=() before_peaks=() walked=
   for ((run = 1; run <= runs; run++)); do
     use_tree "$tree" "$dirs" "$files" "$kind"
     out=$(run_windows 'q:\scan_baseline.exe')
     baseline_times+=("$(field walk_ms <<<"$out")")
     walked=$out
-    use_tree "$tree" "$dirs" "$files" "$kind"
-    out=$(run_windows 'q:\bench_driver.exe')
-    [ -n "$(field program_ms <<<"$out")" ] || { echo "bench: the program run failed: $out" >&2; exit 1; }
-    program_times+=("$(field program_ms <<<"$out")")
-    peaks+=("$(field peak_working_set_kb <<<"$out")")
-    "$WINESERVER" -k 2>/dev/null || true
-    echo "  $size run $run: baseline ${baseline_times[-1]} ms, program ${program_times[-1]} ms, peak ${peaks[-1]} KB" >&2
+    read -r ms kb < <(time_build program "$tree" "$dirs" "$files" "$kind")
+    program_times+=("$ms") peaks+=("$kb")
+    line="  $size run $run: baseline ${baseline_times[-1]} ms, program $ms ms, peak $kb KB"
+    if [ -n "$before" ]; then
+      read -r ms kb < <(time_build before "$tree" "$dirs" "$files" "$kind")
+      before_times+=("$ms") before_peaks+=("$kb")
+      line+="; before $ms ms, peak $kb KB"
+    fi
+    echo "$line" >&2
   done
   seen_dirs=$(field directories <<<"$walked")
   seen_files=$(field files <<<"$walked")
@@ -194,13 +225,15 @@ for size in "${sizes[@]+"${sizes[@]}"}"; do
   else
     per_entry[$size]=$(awk -v t="$prog" -v d="$seen_dirs" -v f="$seen_files" 'BEGIN { print t / (d + f) }')
   fi
-  results+=("$(awk -v s="$size" -v b="$base" -v p="$prog" -v d="$seen_dirs" -v f="$seen_files" -v k="$peak" 'BEGIN {
-    printf "%-23s %9d %9d %11.0f %11.0f %6.3f %9.3f %9.1f %9.1f %8.1f\n",
-      s, d, f, b, p, p / b, p / d, 1000 * p / f, 1000 * p / (d + f), k / 1024 }')")
+  results+=("$(row "$size" "$base" "$prog" "$peak")")
+  if [ -n "$before" ]; then
+    results+=("$(row "$size (before)" "$base" \
+      "$(printf '%s\n' "${before_times[@]}" | median)" "$(printf '%s\n' "${before_peaks[@]}" | sort -n | tail -1)")")
+  fi
 done
 
 [ ${#sizes[@]} -eq 0 ] || echo
-[ ${#sizes[@]} -eq 0 ] || echo "tree (dirs:files[:kind])  walked: dirs     files  baseline ms  program ms  ratio  ms/dir(p)  us/file(p)  us/entry  peak MB"
+[ ${#sizes[@]} -eq 0 ] || echo "tree (dirs:files[:kind])           walked: dirs     files  baseline ms  program ms  ratio  ms/dir(p)  us/file(p)  us/entry  peak MB"
 [ ${#results[@]} -eq 0 ] || printf '%s\n' "${results[@]}"
 growth() {  # FIRST LAST A B WHAT: how the cost per WHAT grows from FIRST to LAST
   awk -v f="$1" -v l="$2" -v a="$3" -v b="$4" -v w="$5" 'BEGIN {
@@ -224,6 +257,7 @@ done
 if [ -n "$memory_size" ]; then
   dirs=${memory_size%%:*} files=${memory_size##*:}
   tree=$(tree_for "$dirs" "$files" "")
+  cp "$drive_q/program.exe" "$drive_q/cadclean.exe"
   use_tree "$tree" "$dirs" "$files" ""
   out=$(run_windows 'q:\bench_driver.exe')
   awk -v s="$memory_size" -v k="$(field peak_working_set_kb <<<"$out")" -v t="$(field program_ms <<<"$out")" 'BEGIN {
