@@ -4,6 +4,7 @@
 #include "ui/child_control_win.h"
 #include "ui/home_link_win.h"
 #include "ui/label_control_win.h"
+#include "ui/log_box_win.h"
 #include "ui/main_window_layout.h"
 #include "ui/resources/resource_ids.h"
 
@@ -113,10 +114,15 @@ bool registerMainWindowClass(HINSTANCE instance)
                                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), programIconId});
 }
 
+void useGuiFont(HWND control)
+{
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+}
+
 HWND createSystemControl(HWND parent, const char* className, DWORD style, const ControlLayout& layout)
 {
     const HWND control = createChildControl(parent, className, style, layout);
-    if (control != nullptr) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    if (control != nullptr) useGuiFont(control);
     return control;
 }
 
@@ -133,8 +139,9 @@ HWND createControl(HWND parent, const ControlLayout& layout)
         // The window itself, never one of its controls.
         return nullptr;
     case ControlKind::logBox: {
-        const HWND box = createSystemControl(parent, "EDIT", logBoxStyle, layout);
+        const HWND box = createLogBox(parent, logBoxStyle, layout);
         if (box == nullptr) return nullptr;
+        useGuiFont(box);
         // 0 lifts the limit to the largest the control allows: a long scan
         // writes far more than the default 30,000 characters.
         SendMessageA(box, EM_LIMITTEXT, 0, 0);

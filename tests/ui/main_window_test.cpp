@@ -224,6 +224,40 @@ TEST_F(MainWindowTest, LogTakesNoTypingButHoldsAFarLongerLogThanTheDefaultLimit)
     setCaption(logBox, "\r\n");
 }
 
+// The rows the log box shows, as it has laid its text out.
+std::vector<std::string> logRows(HWND box)
+{
+    std::vector<std::string> rows;
+    const auto count = static_cast<int>(SendMessageA(box, EM_GETLINECOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::string text(1024, '\0');
+        *reinterpret_cast<WORD*>(text.data()) = static_cast<WORD>(text.size());
+        text.resize(static_cast<std::size_t>(SendMessageA(box, EM_GETLINE, row, reinterpret_cast<LPARAM>(text.data()))));
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+TEST_F(MainWindowTest, LogWrapsAResultLineBeforeItsPathAndThePathOnlyAtTheEdge)
+{
+    const HWND box = controlWindow(logBox);
+    setCaption(logBox, "");
+    const std::string path = "d:\\drawing000001\\drawing000012\\drawing000123\\drawing001234\\drawing012345\\acaddoc.lsp";
+    appendText(logBox, "病毒清除成功： " + path + "\r\n");
+    appendText(logBox, "病毒清除失败： d:\\我的图纸\\项目\\acad.lsp\r\n");
+    const std::vector<std::string> rows = logRows(box);
+    ASSERT_EQ(rows.size(), 5u) << "the first line in three rows, the second in one, and the empty last row";
+    EXPECT_EQ(rows[0], "病毒清除成功： ");
+    // The path is too wide for a row of its own: it is cut where the row
+    // is full, in the middle of a folder name.
+    EXPECT_EQ(rows[1].rfind("d:\\drawing000001", 0), 0u) << rows[1];
+    EXPECT_GT(rows[1].size(), 40u) << rows[1];
+    EXPECT_EQ(rows[1] + rows[2], path);
+    EXPECT_EQ(rows[3], "病毒清除失败： d:\\我的图纸\\项目\\acad.lsp");
+    EXPECT_EQ(rows[4], "");
+    setCaption(logBox, "\r\n");
+}
+
 TEST_F(MainWindowTest, TabGoesScanStopLogAndRound)
 {
     const HWND scan = controlWindow(scanButton);
