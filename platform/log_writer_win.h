@@ -3,9 +3,8 @@
 // few times a second while the event pump runs, or at once when anything
 // reads the log or acts on what it holds. Writing to a long log costs the
 // edit control a relayout, a scroll and a scroll-bar repaint per call
-// whatever the size of the text (under Wine, with lines that wrap, a pass
-// over the whole text), so a scan that finds many files would otherwise
-// spend its time there.
+// whatever the size of the text, so a scan that finds many files would
+// otherwise spend its time there.
 
 #include <windows.h>
 
