@@ -38,6 +38,13 @@ LONGLONG ticksPerMillisecond()
     return perMillisecond;
 }
 
+// Spaces the pump's next write out by the time since `start`.
+void spaceNextWriteFrom(LONGLONG start)
+{
+    const LONGLONG end = performanceCounter();
+    writer.nextWriteDue = end + logWriteGap(end - start, ticksPerMillisecond());
+}
+
 void writeAtEnd(HWND box, const std::string& text)
 {
     // A position past the end is taken as the end, so the length of the
@@ -130,13 +137,20 @@ void writeHeldLogText()
     const std::string text = std::exchange(writer.heldText, {});
     const LONGLONG start = performanceCounter();
     writeAtEnd(writer.box, text);
-    const LONGLONG end = performanceCounter();
-    writer.nextWriteDue = end + logWriteGap(end - start, ticksPerMillisecond());
+    spaceNextWriteFrom(start);
 }
 
 // Deliberately not once a display frame, as the labels: a slow write
 // spaces the next ones out (log_write_budget.h).
 void writeHeldLogTextWhenDue()
 {
-    if (writer.writeDue && performanceCounter() >= writer.nextWriteDue) writeHeldLogText();
+    if (!writer.writeDue || performanceCounter() < writer.nextWriteDue) return;
+    const LONGLONG start = performanceCounter();
+    writeHeldLogText();
+    // The repaint the write causes is painted here, not at the pump's next
+    // look for messages, so that it counts in the write's time: under Wine
+    // the edit control walks its whole list of rows for every row it
+    // paints, and in a long log the repaint costs more than the write.
+    UpdateWindow(writer.box);
+    spaceNextWriteFrom(start);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/window_ops.h"
+#include "platform/screen_frame_win.h"
 #include "platform/window_ops_win.h"
 #include "tests/support/rendered_control.h"
 #include "tests/support/wait_until.h"
@@ -256,6 +257,23 @@ TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenAFewTimesASecondAndTheLastLineFollows
         return logPaints.paints() > writes;
     })) << "the last line never reached the screen";
     EXPECT_TRUE(showsItsNewestPaint(log));
+}
+
+TEST_F(ScreenUpdate, TheFrameThatWritesTheLogAlsoPaintsIt)
+{
+    const HWND log = controlWindow(logBox);
+    setCaption(logBox, "");
+    paintPendingOutput();
+    PaintCounter logPaints(log);
+
+    // A cleared log is written at the next frame. The repaint the write
+    // causes is paid there and then, inside the time that spaces the log's
+    // writes out, not left for the event pump's next look for messages.
+    appendText(logBox, "\r\n");
+    appendText(logBox, resultLine(1));
+    showFrame();
+    EXPECT_EQ(logPaints.paints(), 1);
+    EXPECT_TRUE(screenShowsLogText());
 }
 
 TEST_F(ScreenUpdate, AnyReadDuringABurstOfLinesGetsEveryLineAppendedSoFar)
