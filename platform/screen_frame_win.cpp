@@ -20,13 +20,21 @@ void holdCaptionForNextFrame(Control label)
     captionHeld[label] = true;
 }
 
-void releaseHeldCaption(Control label)
+// Deliberately not by invalidating the label and letting a WM_PAINT draw
+// it: under Wine that round of BeginPaint, EndPaint and the update region
+// kept by the server costs some 0.4 ms, a window DC and WM_PRINTCLIENT
+// about 0.06 ms, and a scan paints a label twice a frame and once more for
+// every infection. What the screen shows is the same, and at once. A label
+// fills its own background when it paints.
+void paintHeldCaption(Control label)
 {
     const HWND window = controlWindow(label);
     if (!captionHeld[label] || window == nullptr) return;
     captionHeld[label] = false;
-    // A label fills its own background when it paints.
-    InvalidateRect(window, nullptr, FALSE);
+    const HDC dc = GetDC(window);
+    if (dc == nullptr) return;
+    SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    ReleaseDC(window, dc);
 }
 
 bool frameIsDue()
@@ -36,10 +44,10 @@ bool frameIsDue()
 
 namespace {
 
-// Marks every changed label for repainting and starts the next frame.
-void releaseHeldCaptions()
+// Paints every changed label and starts the next frame.
+void paintHeldCaptions()
 {
-    for (int control = 0; control < controlCount; ++control) releaseHeldCaption(static_cast<Control>(control));
+    for (int control = 0; control < controlCount; ++control) paintHeldCaption(static_cast<Control>(control));
     lastFrameTick = GetTickCount();
 }
 
@@ -48,13 +56,13 @@ void releaseHeldCaptions()
 void showFrame()
 {
     writeHeldLogTextWhenDue();
-    releaseHeldCaptions();
+    paintHeldCaptions();
 }
 
 void showPendingOutput()
 {
     writeHeldLogText();
-    releaseHeldCaptions();
+    paintHeldCaptions();
 }
 
 void paintPendingOutput()

@@ -8,20 +8,20 @@
 // The caption of a label changed; the label is repainted at the next frame.
 void holdCaptionForNextFrame(Control label);
 
-// Hands a held caption of the label to the window for repainting now.
-void releaseHeldCaption(Control label);
+// Paints the label's held caption now, if it has one.
+void paintHeldCaption(Control label);
 
 // True once a frame has passed since the screen was last brought up to date.
 bool frameIsDue();
 
-// What the event pump does once a display frame: changed labels are marked
-// for repainting, and the log gets the text held back for it if its own
+// What the event pump does once a display frame: changed labels are
+// painted, and the log gets the text held back for it if its own
 // budget allows a write now (see log_writer_win.h).
 void showFrame();
 
 // Brings the screen wholly up to date with what the scan wrote: the log
-// gets all the text held back for it, changed labels are marked for
-// repainting. The main loop does this before it waits.
+// gets all the text held back for it, changed labels are painted. The
+// main loop does this before it waits.
 void showPendingOutput();
 
 // The same, and paints the window now: before anything that stops the

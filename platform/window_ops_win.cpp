@@ -31,7 +31,7 @@ void setCaption(Control control, const std::string& text)
 
 void refreshControl(Control control)
 {
-    releaseHeldCaption(control);
+    paintHeldCaption(control);
     UpdateWindow(controlWindow(control));
 }
 

@@ -22,7 +22,9 @@
 namespace {
 
 // Counts the paints of one control by wrapping its window procedure; any
-// number of controls at once.
+// number of controls at once. A paint onto the screen is a WM_PAINT or a
+// WM_PRINTCLIENT into the control's own window, as a label is drawn at
+// once; one into memory, as a test renders a control, is not.
 class PaintCounter {
 public:
     explicit PaintCounter(HWND control) : control_(control)
@@ -51,7 +53,9 @@ private:
     static LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         PaintCounter* counter = counters().at(window);
-        if (message == WM_PAINT) ++counter->paints_;
+        if (message == WM_PAINT ||
+            (message == WM_PRINTCLIENT && WindowFromDC(reinterpret_cast<HDC>(wParam)) == window))
+            ++counter->paints_;
         return CallWindowProcA(counter->original_, window, message, wParam, lParam);
     }
 
