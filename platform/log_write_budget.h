@@ -6,8 +6,8 @@
 // a single write is slow (under Wine a write into a log of thousands of
 // lines, with the repaint it causes, takes milliseconds, more on a loaded
 // machine), so that writing the log takes at most about a twentieth of a
-// scan's time however long it grows. Nothing is lost: whatever reads the log and every way out of a
-// scan still writes everything held.
+// scan's time however long it grows. Nothing is lost: whatever reads the
+// log and every way out of a scan still writes everything held.
 
 #include <algorithm>
 #include <cstdint>
