@@ -91,6 +91,14 @@ LRESULT CALLBACK logBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM l
     return CallWindowProcW(editProcedure, box, message, wParam, lParam);
 }
 
+void writeHeldTextNow()
+{
+    // Cleared first: the messages sent below come back through the wrapped
+    // window procedure, which must find nothing left to write.
+    writer.writeDue = false;
+    writeAtEnd(writer.box, std::exchange(writer.heldText, {}));
+}
+
 } // namespace
 
 void attachLogWriter(HWND box)
@@ -131,12 +139,8 @@ void replaceLogText(HWND box, const std::string& text)
 void writeHeldLogText()
 {
     if (!writer.writeDue) return;
-    // Cleared first: the messages sent below come back through the wrapped
-    // window procedure, which must find nothing left to write.
-    writer.writeDue = false;
-    const std::string text = std::exchange(writer.heldText, {});
     const LONGLONG start = performanceCounter();
-    writeAtEnd(writer.box, text);
+    writeHeldTextNow();
     spaceNextWriteFrom(start);
 }
 
@@ -146,7 +150,7 @@ void writeHeldLogTextWhenDue()
 {
     if (!writer.writeDue || performanceCounter() < writer.nextWriteDue) return;
     const LONGLONG start = performanceCounter();
-    writeHeldLogText();
+    writeHeldTextNow();
     // The repaint the write causes is painted here, not at the pump's next
     // look for messages, so that it counts in the write's time: under Wine
     // the edit control walks its whole list of rows for every row it

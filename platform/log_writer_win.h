@@ -27,6 +27,6 @@ void replaceLogText(HWND box, const std::string& text);
 void writeHeldLogText();
 
 // The same, but only once the last write is far enough behind (see
-// log_write_budget.h). For the event pump; whatever must show everything
-// uses writeHeldLogText.
+// log_write_budget.h), and with the log repainted at once. For the event
+// pump; whatever must show everything uses writeHeldLogText.
 void writeHeldLogTextWhenDue();
