@@ -1,0 +1,103 @@
+#include "platform/beneath_open_linux.h"
+
+#include <fcntl.h>
+#include <linux/limits.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+bool partByPart = false;
+
+int openat2Folder(int top, const std::string& below, const BeneathRules& rules)
+{
+    open_how how{};
+    how.flags = folderFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    if (rules.oneFileSystem) how.resolve |= RESOLVE_NO_XDEV;
+    // EAGAIN: a rename elsewhere on the file system raced the lookup; the
+    // kernel asks for the lookup to be made again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const long fd = syscall(SYS_openat2, top, below.empty() ? "." : below.c_str(), &how, sizeof how);
+        if (fd >= 0 || errno != EAGAIN) return static_cast<int>(fd);
+    }
+    return -1;
+}
+
+// Without openat2: each name on its own, relative to its parent's
+// descriptor and never following a link, so that the path is never resolved
+// again from the root.
+UniqueFd openPartByPart(int top, std::string_view below, const BeneathRules& rules)
+{
+    struct stat topStatus {};
+    if (rules.oneFileSystem && fstat(top, &topStatus) != 0) return UniqueFd();
+    UniqueFd current(fcntl(top, F_DUPFD_CLOEXEC, 0));
+    while (current.valid() && !below.empty()) {
+        const std::size_t slash = below.find('/');
+        const std::string name(below.substr(0, slash));
+        below = slash == std::string_view::npos ? std::string_view() : below.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..") {
+            errno = EINVAL;
+            return UniqueFd();
+        }
+        current = UniqueFd(openat(current.get(), name.c_str(), folderFlags));
+        struct stat status {};
+        if (current.valid() && rules.oneFileSystem &&
+            (fstat(current.get(), &status) != 0 || status.st_dev != topStatus.st_dev)) {
+            errno = EXDEV;
+            return UniqueFd();
+        }
+    }
+    return current;
+}
+
+// A path longer than the kernel takes in one call is opened a piece at a
+// time, each piece beneath the folder the one before opened.
+constexpr std::size_t longestPiece = PATH_MAX - 256;
+
+UniqueFd openLongBeneath(int top, std::string_view below, const BeneathRules& rules)
+{
+    UniqueFd current;
+    int from = top;
+    do {
+        std::string_view piece = below;
+        if (piece.size() > longestPiece) {
+            const std::size_t slash = below.rfind('/', longestPiece);
+            if (slash == std::string_view::npos || slash == 0) {
+                errno = ENAMETOOLONG;
+                return UniqueFd();
+            }
+            piece = below.substr(0, slash);
+        }
+        below = below.substr(piece.size() == below.size() ? piece.size() : piece.size() + 1);
+        const int fd = openat2Folder(from, std::string(piece), rules);
+        if (fd < 0) return UniqueFd();
+        current = UniqueFd(fd);
+        from = current.get();
+    } while (!below.empty());
+    return current;
+}
+
+} // namespace
+
+UniqueFd openFolderBeneath(int top, std::string_view below, const BeneathRules& rules)
+{
+    if (!partByPart) {
+        UniqueFd opened = openLongBeneath(top, below, rules);
+        if (opened.valid() || errno != ENOSYS) return opened;
+        partByPart = true;
+    }
+    return openPartByPart(top, below, rules);
+}
+
+bool openingPartByPart()
+{
+    return partByPart;
+}

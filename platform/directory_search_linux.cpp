@@ -1,0 +1,180 @@
+#include "platform/directory_search.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/drive_path.h"
+#include "platform/folder_drive_linux.h"
+#include "platform/folder_listing_linux.h"
+
+namespace {
+
+FolderDrive drive;
+// The folder the engine asks about, read once for its two listings and
+// all of its name checks.
+std::shared_ptr<FolderListing> heldListing;
+const std::string noFolder;
+
+struct FolderSearch {
+    std::shared_ptr<FolderListing> listing;
+    std::size_t next = 0;
+    std::optional<std::string> exactName;  // nothing: every entry
+};
+std::vector<std::unique_ptr<FolderSearch>> openSearches;
+
+bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t at = 0; at < a.size(); ++at) {
+        const auto lower = [](unsigned char byte) { return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte; };
+        if (lower(static_cast<unsigned char>(a[at])) != lower(static_cast<unsigned char>(b[at]))) return false;
+    }
+    return true;
+}
+
+void reportTrouble(const std::string& below, int error)
+{
+    if (drive.folderTroubled) drive.folderTroubled({below, error});
+}
+
+std::shared_ptr<FolderListing> readListing(const std::string& folderText, std::string below)
+{
+    auto listing = std::make_shared<FolderListing>();
+    listing->fd = openFolderBeneath(drive.top.get(), below, drive.rules);
+    if (!listing->fd.valid()) {
+        // A folder that is now a link, or on another file system when told
+        // to stay on one, is left out on purpose: no trouble to report.
+        if (errno != ELOOP && errno != EXDEV && errno != ENOENT && errno != ENOTDIR) reportTrouble(below, errno);
+        return nullptr;
+    }
+    listing->folderText = folderText;
+    listing->below = std::move(below);
+    if (const int error = readFolderEntries(*listing); error != 0) reportTrouble(listing->below, error);
+    return listing;
+}
+
+std::shared_ptr<FolderListing> listingOf(const std::string& folderText)
+{
+    if (heldListing && heldListing->folderText == folderText) return heldListing;
+    heldListing.reset();
+    std::optional<std::string> below = folderBelowDrive(folderText);
+    if (!below || !drive.top.valid()) return nullptr;
+    heldListing = readListing(folderText, std::move(*below));
+    return heldListing;
+}
+
+bool fillNext(FolderSearch& search, DirectoryEntry& entry)
+{
+    const FolderListing& listing = *search.listing;
+    while (search.next < listing.entries.size()) {
+        const ListedEntry& listed = listing.entries[search.next++];
+        if (listed.gone) continue;
+        const std::string_view name = listing.nameOf(listed);
+        if (search.exactName && !sameIgnoringCase(name, *search.exactName)) continue;
+        entry.name.assign(name);
+        entry.attributes = listed.isFolder ? 0x10 : 0x20;
+        return true;
+    }
+    return false;
+}
+
+void markGone(const std::string& below, std::string_view engineName)
+{
+    if (!heldListing || heldListing->below != below) return;
+    for (ListedEntry& listed : heldListing->entries)
+        if (!listed.gone && heldListing->nameOf(listed) == engineName) {
+            listed.gone = true;
+            return;
+        }
+}
+
+// Why the file cannot go, or 0 when it may: only a file or a link is ever
+// deleted, never a folder.
+int checkDeletable(int folder, const std::string& name)
+{
+    struct stat status {};
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    return S_ISDIR(status.st_mode) ? EISDIR : 0;
+}
+
+} // namespace
+
+void mountFolderDrive(FolderDrive settings)
+{
+    heldListing.reset();
+    openSearches.clear();
+    drive = std::move(settings);
+}
+
+const std::string& folderBeingRead()
+{
+    return heldListing ? heldListing->folderText : noFolder;
+}
+
+SearchHandle openSystemSearch(const std::string& pattern, DirectoryEntry& first)
+{
+    const std::size_t lastSeparator = pattern.rfind('\\');
+    if (lastSeparator == std::string::npos) return nullptr;
+    std::shared_ptr<FolderListing> listing = listingOf(pattern.substr(0, lastSeparator + 1));
+    if (!listing) return nullptr;
+
+    auto search = std::make_unique<FolderSearch>();
+    search->listing = std::move(listing);
+    const std::string lastPart = pattern.substr(lastSeparator + 1);
+    if (lastPart != "*.*") search->exactName = lastPart;
+    if (!fillNext(*search, first)) return nullptr;
+    openSearches.push_back(std::move(search));
+    return openSearches.back().get();
+}
+
+bool nextSystemEntry(SearchHandle handle, DirectoryEntry& entry)
+{
+    return fillNext(*static_cast<FolderSearch*>(handle), entry);
+}
+
+void closeSystemSearch(SearchHandle handle)
+{
+    std::erase_if(openSearches, [handle](const auto& search) { return search.get() == handle; });
+}
+
+bool deleteSystemFile(const std::string& path)
+{
+    std::optional<DriveEntryPath> split = splitDrivePath(path);
+    if (!split || !drive.top.valid()) return false;
+
+    UniqueFd ownFolder;
+    int folder = -1;
+    if (heldListing && heldListing->below == split->folder) {
+        folder = heldListing->fd.get();
+    } else {
+        ownFolder = openFolderBeneath(drive.top.get(), split->folder, drive.rules);
+        folder = ownFolder.get();
+    }
+
+    int error = folder < 0 ? errno : checkDeletable(folder, split->name);
+    if (error == 0 && !drive.listOnly && unlinkat(folder, split->name.c_str(), 0) != 0) error = errno;
+    if (error == 0) markGone(split->folder, swapSeparators(split->name));
+    if (drive.fileMet) drive.fileMet({split->folder, split->name, error});
+    return error == 0;
+}
+
+bool listFolderAgain(const std::string& below, const std::function<bool(std::string_view)>& isWanted,
+                     std::vector<std::string>& names, int& error)
+{
+    FolderListing listing;
+    listing.fd = openFolderBeneath(drive.top.get(), below, drive.rules);
+    if (!listing.fd.valid()) {
+        error = errno;
+        return false;
+    }
+    error = readFolderEntries(listing);
+    for (const ListedEntry& entry : listing.entries)
+        if (!entry.isFolder && isWanted(listing.nameOf(entry))) names.push_back(swapSeparators(listing.nameOf(entry)));
+    return error == 0;
+}

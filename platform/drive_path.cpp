@@ -1,0 +1,54 @@
+#include "platform/drive_path.h"
+
+#include <algorithm>
+
+std::string swapSeparators(std::string_view name)
+{
+    std::string swapped(name);
+    for (char& byte : swapped) {
+        if (byte == '\\') byte = '/';
+        else if (byte == '/') byte = '\\';
+    }
+    return swapped;
+}
+
+std::optional<std::string> folderBelowDrive(std::string_view folderText)
+{
+    const std::string_view root = folderDriveRoot;
+    if (!folderText.starts_with(root) || !folderText.ends_with('\\')) return std::nullopt;
+    const std::string_view below = folderText.substr(root.size(), folderText.size() - root.size());
+    if (below.empty()) return std::string();
+    // Every part between two backslashes is a name: none empty, none a dot entry.
+    std::string folder;
+    std::size_t start = 0;
+    while (start < below.size()) {
+        const std::size_t end = below.find('\\', start);
+        const std::string_view part = below.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return std::nullopt;
+        if (!folder.empty()) folder += '/';
+        folder += swapSeparators(part);
+        start = end + 1;
+    }
+    return folder;
+}
+
+std::optional<DriveEntryPath> splitDrivePath(std::string_view text)
+{
+    const std::size_t lastSeparator = text.rfind('\\');
+    if (lastSeparator == std::string_view::npos || lastSeparator + 1 == text.size()) return std::nullopt;
+    std::optional<std::string> folder = folderBelowDrive(text.substr(0, lastSeparator + 1));
+    if (!folder) return std::nullopt;
+    return DriveEntryPath{std::move(*folder), swapSeparators(text.substr(lastSeparator + 1))};
+}
+
+std::string joinBelow(std::string_view top, std::string_view folder, std::string_view name)
+{
+    std::string path(top);
+    if (!path.ends_with('/')) path += '/';
+    if (!folder.empty()) {
+        path += folder;
+        path += '/';
+    }
+    path += name;
+    return path;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The one drive the Linux program lets the engine see: a folder opened
+// once, shown as d:. Every folder below it is opened relative to it, under
+// the kernel's containment; every deletion is relative to its parent
+// folder's descriptor.
+
+#include <functional>
+#include <string>
+
+#include "platform/beneath_open_linux.h"
+#include "platform/unique_fd_linux.h"
+
+struct FileOutcome {
+    std::string below;  // the folder below the drive's folder, "a/b"
+    std::string name;   // the file's own Linux name
+    int error = 0;      // 0: deleted (or, listing only, found); else why it stays
+};
+
+struct FolderTrouble {
+    std::string below;  // the folder that could not be read, or read to its end
+    int error = 0;
+};
+
+struct FolderDrive {
+    UniqueFd top;
+    BeneathRules rules;
+    bool listOnly = false;  // a deletion is replaced by reporting the file
+    std::function<void(const FileOutcome&)> fileMet;
+    std::function<void(const FolderTrouble&)> folderTroubled;
+};
+
+// From now on d: is this folder; every other drive letter is empty.
+void mountFolderDrive(FolderDrive drive);
+
+// The folder the engine reads now, in its own text ("d:\a\b\").
+const std::string& folderBeingRead();
+
+// Reads one folder of the drive afresh and gives the files in it bearing
+// `isWanted` names, without touching them; false with errno when the folder
+// cannot be read.
+bool listFolderAgain(const std::string& below, const std::function<bool(std::string_view)>& isWanted,
+                     std::vector<std::string>& names, int& error);

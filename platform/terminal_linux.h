@@ -1,0 +1,22 @@
+#pragma once
+// The Linux program's window is the terminal: the log goes to standard
+// output line by line, the counters and the folder being read make one
+// progress line on standard error when it is a terminal, and the stop
+// button is Ctrl-C.
+
+#include <functional>
+#include <string_view>
+
+struct TerminalSettings {
+    bool showLog = true;                // the engine's log lines on standard output
+    std::function<void()> onStopAsked;  // run once, inside the event pump, after a stop signal
+};
+
+void setUpTerminal(TerminalSettings settings);
+
+// Ends a log line left open and takes the progress line away.
+void finishTerminalOutput();
+
+// A line of the program's own on standard output, or standard error.
+void printLine(std::string_view text);
+void printNote(std::string_view text);

@@ -1,0 +1,111 @@
+// The Linux clean: the scan engine of the Windows program, on a folder
+// (a mounted Windows disk, say) shown to it as drive d:, with the terminal
+// for its window.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/display_text.h"
+#include "platform/folder_drive_linux.h"
+#include "platform/stop_signals_linux.h"
+#include "platform/terminal_linux.h"
+#include "ui/clean_folder_options.h"
+#include "ui/clean_tally_linux.h"
+#include "ui/top_folder_linux.h"
+#include "ui/window_events.h"
+
+namespace {
+
+constexpr int exitWrongUse = 2;
+
+int wrongUse(const std::string& message)
+{
+    std::fprintf(stderr, "cadclean: %s\n(cadclean --help says how to use it)\n", printableText(message).c_str());
+    return exitWrongUse;
+}
+
+int stoppedBeforeStart()
+{
+    std::fputs("\ncadclean: stopped; nothing was changed\n", stderr);
+    return exitCodeForSignal(stopSignal());
+}
+
+enum class Answer { yes, no, stopped };
+
+Answer askToDelete(const std::string& folder)
+{
+    std::fprintf(stderr,
+                 "Every file in %s and below it named like an AutoCAD virus file will be DELETED,\n"
+                 "with no copy kept (cadclean --list FOLDER shows them first).\nType yes to go on: ",
+                 printableText(folder).c_str());
+    std::string answer;
+    char byte = 0;
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, &byte, 1);
+        if (got < 0 && errno == EINTR && stopSignal() == 0) continue;
+        if (stopSignal() != 0) return Answer::stopped;
+        if (got <= 0 || byte == '\n') break;
+        answer += byte;
+    }
+    return answer == "yes" ? Answer::yes : Answer::no;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    catchStopSignals();
+    const ParsedCommandLine parsed = parseCleanFolderArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) return wrongUse(parsed.error);
+    const CleanFolderOptions& options = parsed.options;
+    if (options.help) {
+        std::fputs(cleanFolderUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts("cadclean " CADCLEAN_VERSION);
+        return 0;
+    }
+
+    TopFolder top = openTopFolder(options.folder);
+    if (!top.error.empty()) return wrongUse(top.error);
+    if (stopSignal() != 0) return stoppedBeforeStart();
+    if (!options.listOnly && !options.confirmed) {
+        if (isatty(STDIN_FILENO) != 1) return wrongUse("not confirmed: run again with --yes, or in a terminal");
+        switch (askToDelete(top.path)) {
+        case Answer::stopped: return stoppedBeforeStart();
+        case Answer::no: std::fputs("cadclean: nothing was changed\n", stderr); return exitWrongUse;
+        case Answer::yes: break;
+        }
+    }
+
+    CleanTally& tally = cleanTally();
+    tally.top = top.path;
+    tally.listOnly = options.listOnly;
+    FolderDrive drive;
+    drive.top = std::move(top.fd);
+    drive.rules.oneFileSystem = options.oneFileSystem;
+    drive.listOnly = options.listOnly;
+    drive.fileMet = tallyFileMet;
+    drive.folderTroubled = tallyFolderTrouble;
+    mountFolderDrive(std::move(drive));
+    setUpTerminal({.showLog = !options.listOnly, .onStopAsked = onStopClicked});
+    if (!options.listOnly)
+        printNote("cadclean: d: in the log is " + printableText(tally.top) +
+                  ". No Windows program runs from a mounted disk, so there is none to end:"
+                  " the log's process lines say none runs.");
+
+    onMainWindowCreated();
+    onScanClicked();
+    finishTerminalOutput();
+
+    if (const int signal = stopSignal(); signal != 0) {
+        reportStopped(signal);
+        return exitCodeForSignal(signal);
+    }
+    return options.listOnly ? reportList() : reportClean();
+}

@@ -1,0 +1,144 @@
+#include "ui/clean_tally_linux.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "platform/display_text.h"
+#include "platform/drive_path.h"
+#include "platform/terminal_linux.h"
+#include "platform/text_format.h"
+#include "scan/infection_removal.h"
+#include "ui/leftover_reasons.h"
+
+namespace {
+
+std::string shownPath(std::string_view below, std::string_view name)
+{
+    return printableText(joinBelow(cleanTally().top, below, name));
+}
+
+std::string refusalKey(std::string_view below, std::string_view name)
+{
+    std::string key(below);
+    key += '\0';
+    key += name;
+    return key;
+}
+
+bool bearsInfectionName(std::string_view name)
+{
+    for (const char* infectionName : infectionNameList)
+        if (compareText(name, infectionName, false) == 0) return true;
+    return false;
+}
+
+std::string count(std::size_t number, std::string_view one, std::string_view many)
+{
+    return std::to_string(number) + " " + std::string(number == 1 ? one : many);
+}
+
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+// Folders that could not be read; true when there were any.
+bool reportUnreadFolders(void (*print)(std::string_view))
+{
+    const CleanTally& tally = cleanTally();
+    if (tally.unreadFolders.empty()) return false;
+    print("cadclean: " + count(tally.unreadFolders.size(), "folder", "folders") +
+          " could not be read, so what is in them was not searched:");
+    for (const FolderTrouble& trouble : tally.unreadFolders) {
+        const LeftoverReason reason = reasonFolderUnread(trouble.error, runningAsRoot());
+        print("  " + printableText(joinBelow(tally.top, trouble.below, "")));
+        print("      " + reason.why + ": " + reason.whatToDo);
+    }
+    return true;
+}
+
+} // namespace
+
+CleanTally& cleanTally()
+{
+    static CleanTally tally;
+    return tally;
+}
+
+void tallyFileMet(const FileOutcome& outcome)
+{
+    CleanTally& tally = cleanTally();
+    ++tally.met;
+    tally.foldersWithFinds.insert(outcome.below);
+    if (outcome.error != 0) {
+        tally.refusals[refusalKey(outcome.below, outcome.name)] = outcome.error;
+        return;
+    }
+    if (tally.listOnly) printLine(shownPath(outcome.below, outcome.name));
+    else ++tally.deleted;
+}
+
+void tallyFolderTrouble(const FolderTrouble& trouble)
+{
+    cleanTally().unreadFolders.push_back(trouble);
+}
+
+int reportList()
+{
+    const CleanTally& tally = cleanTally();
+    const std::size_t listed = tally.met - tally.refusals.size();
+    printNote("cadclean: " + count(listed, "file", "files") + " bearing an infection name in " +
+              printableText(tally.top) + " (nothing was changed)");
+    const bool unread = reportUnreadFolders(printNote);
+    return listed > 0 || unread ? 1 : 0;
+}
+
+int reportClean()
+{
+    const CleanTally& tally = cleanTally();
+    struct Leftover {
+        std::string path;
+        LeftoverReason reason;
+    };
+    std::vector<Leftover> leftovers;
+    for (const std::string& below : tally.foldersWithFinds) {
+        std::vector<std::string> names;
+        int error = 0;
+        listFolderAgain(below, bearsInfectionName, names, error);
+        for (const std::string& name : names) {
+            const auto refusal = tally.refusals.find(refusalKey(below, name));
+            const int why = refusal == tally.refusals.end() ? 0 : refusal->second;
+            leftovers.push_back({shownPath(below, name), reasonFileStays(why, runningAsRoot())});
+        }
+    }
+
+    printLine("");
+    printLine("cadclean: d: in the log above is " + printableText(tally.top) + ". " +
+              count(tally.deleted, "file", "files") + " deleted.");
+    if (!leftovers.empty()) {
+        printLine("cadclean: " + count(leftovers.size(), "file bearing an infection name is", "files bearing an infection name are") +
+                  " still there:");
+        for (const Leftover& leftover : leftovers) {
+            printLine("  " + leftover.path);
+            printLine("      " + leftover.reason.why + ": " + leftover.reason.whatToDo);
+        }
+    } else {
+        printLine("cadclean: no file bearing an infection name is left where any was found.");
+    }
+    const bool unread = reportUnreadFolders(printLine);
+    return leftovers.empty() && !unread ? 0 : 1;
+}
+
+void reportStopped(int signal)
+{
+    const CleanTally& tally = cleanTally();
+    const std::string by = signal == SIGINT ? "Ctrl-C" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    if (tally.listOnly) {
+        printNote("cadclean: stopped by " + by + ": the list above is incomplete; nothing was changed.");
+        return;
+    }
+    printNote("cadclean: stopped by " + by + ": " + count(tally.deleted, "file", "files") +
+              " deleted before the stop (each has its line in the log above); nothing after it.");
+}

@@ -1,0 +1,79 @@
+#include "ui/top_folder_linux.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The folder as the kernel knows it: the person may have named it through
+// links, and it is this folder, not the name, that is used from now on.
+std::string resolvedPath(int fd)
+{
+    std::array<char, 4096> path {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), path.data(), path.size() - 1);
+    return length > 0 ? std::string(path.data(), static_cast<std::size_t>(length)) : std::string();
+}
+
+bool sameFolder(const struct stat& folder, const char* path)
+{
+    struct stat other {};
+    return stat(path, &other) == 0 && other.st_dev == folder.st_dev && other.st_ino == folder.st_ino;
+}
+
+bool isUnder(const std::string& path, const std::string& system)
+{
+    return path == system || path.starts_with(system + "/");
+}
+
+// The kernel's own file systems: cleaning them would delete nothing of a
+// disk and could harm the running system.
+bool isSystemFileSystem(int fd)
+{
+    struct statfs fileSystem {};
+    if (fstatfs(fd, &fileSystem) != 0) return false;
+    constexpr long systemTypes[] = {PROC_SUPER_MAGIC, SYSFS_MAGIC, DEVPTS_SUPER_MAGIC, CGROUP_SUPER_MAGIC,
+                                    CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC, SECURITYFS_MAGIC, TRACEFS_MAGIC,
+                                    BPF_FS_MAGIC};
+    for (const long type : systemTypes)
+        if (static_cast<long>(fileSystem.f_type) == type) return true;
+    return false;
+}
+
+} // namespace
+
+TopFolder openTopFolder(const std::string& given)
+{
+    TopFolder top;
+    struct stat status {};
+    if (stat(given.c_str(), &status) != 0) {
+        top.error = given + ": " + std::strerror(errno);
+        return top;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        top.error = given + " is not a folder";
+        return top;
+    }
+    top.fd = UniqueFd(open(given.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!top.fd.valid() || fstat(top.fd.get(), &status) != 0) {
+        top.error = given + ": " + std::strerror(errno);
+        top.fd.reset();
+        return top;
+    }
+    top.path = resolvedPath(top.fd.get());
+    if (top.path.empty()) top.path = given;
+    const bool refused = sameFolder(status, "/") || isSystemFileSystem(top.fd.get()) ||
+                         isUnder(top.path, "/proc") || isUnder(top.path, "/sys") || isUnder(top.path, "/dev");
+    if (refused) {
+        top.error = top.path + " is the root or a system folder: refused";
+        top.fd.reset();
+    }
+    return top;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The folder a person names: opened once, here, and refused when it is the
+// root or one of the system's virtual file systems.
+
+#include <string>
+
+#include "platform/unique_fd_linux.h"
+
+struct TopFolder {
+    UniqueFd fd;
+    std::string path;   // as the kernel resolved it, for the report
+    std::string error;  // why it was refused; empty when it is open
+};
+
+TopFolder openTopFolder(const std::string& given);
