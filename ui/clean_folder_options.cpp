@@ -15,6 +15,7 @@ AutoCAD virus file, in any letter case, whatever its content:
 )";
 
 constexpr char usageAfterNames[] = R"(
+
 FOLDER is typically a Windows disk mounted read-write.
 
 The log (in Chinese) shows FOLDER as drive d:. Standard error shows the
