@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,15 +27,7 @@ int wrongUse(const std::string& message)
     return exitWrongUse;
 }
 
-int stoppedBeforeStart()
-{
-    std::fputs("\ncadclean: stopped; nothing was changed\n", stderr);
-    return exitCodeForSignal(stopSignal());
-}
-
-enum class Answer { yes, no, stopped };
-
-Answer askToDelete(const std::string& folder)
+bool askToDelete(const std::string& folder)
 {
     std::fprintf(stderr,
                  "Every file in %s and below it named like an AutoCAD virus file will be DELETED,\n"
@@ -44,21 +35,15 @@ Answer askToDelete(const std::string& folder)
                  printableText(folder).c_str());
     std::string answer;
     char byte = 0;
-    for (;;) {
-        const ssize_t got = read(STDIN_FILENO, &byte, 1);
-        if (got < 0 && errno == EINTR && stopSignal() == 0) continue;
-        if (stopSignal() != 0) return Answer::stopped;
-        if (got <= 0 || byte == '\n') break;
-        answer += byte;
-    }
-    return answer == "yes" ? Answer::yes : Answer::no;
+    while (read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') answer += byte;
+    return answer == "yes";
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    catchStopSignals();
+    endOnStopSignal("\ncadclean: stopped; nothing was changed\n");
     const ParsedCommandLine parsed = parseCleanFolderArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) return wrongUse(parsed.error);
     const CleanFolderOptions& options = parsed.options;
@@ -73,13 +58,11 @@ int main(int argc, char** argv)
 
     TopFolder top = openTopFolder(options.folder);
     if (!top.error.empty()) return wrongUse(top.error);
-    if (stopSignal() != 0) return stoppedBeforeStart();
     if (!options.listOnly && !options.confirmed) {
         if (isatty(STDIN_FILENO) != 1) return wrongUse("not confirmed: run again with --yes, or in a terminal");
-        switch (askToDelete(top.path)) {
-        case Answer::stopped: return stoppedBeforeStart();
-        case Answer::no: std::fputs("cadclean: nothing was changed\n", stderr); return exitWrongUse;
-        case Answer::yes: break;
+        if (!askToDelete(top.path)) {
+            std::fputs("cadclean: nothing was changed\n", stderr);
+            return exitWrongUse;
         }
     }
 
@@ -93,6 +76,7 @@ int main(int argc, char** argv)
     drive.fileMet = tallyFileMet;
     drive.folderTroubled = tallyFolderTrouble;
     mountFolderDrive(std::move(drive));
+    catchStopSignals();
     setUpTerminal({.showLog = !options.listOnly, .onStopAsked = onStopClicked});
     if (!options.listOnly)
         printNote("cadclean: d: in the log is " + printableText(tally.top) +

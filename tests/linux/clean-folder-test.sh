@@ -1,0 +1,344 @@
+#!/usr/bin/env bash
+# The Linux clean as a person runs it, on real folders of this machine.
+#
+#   clean-folder-test.sh CASE PROGRAM [WITHOUT_OPENAT2]
+#
+# CASE is one of
+#   windows-tree   a folder laid out like a Windows disk, with links out and
+#                  in, names no Windows holds and a path of 3,000 bytes:
+#                  --list, the clean, a second clean, and nothing outside
+#                  changed; with WITHOUT_OPENAT2 the same as on a kernel
+#                  without openat2
+#   left-behind    what cannot go is named with its reason (as the user
+#                  nobody: a folder it cannot read, one it cannot write; as
+#                  root: a disk mounted read-only), exit code 1
+#   interrupt      Ctrl-C at the question and in the middle of the walk
+#   swap-race      folders swapped for links to outside while the clean runs
+#   random-trees   --list names exactly what find finds and what the clean
+#                  deletes
+#   ntfs           a real NTFS file system (ntfs-3g): the read-only
+#                  attribute, names differing only in case
+# Every case keeps an "outside" folder beside the cleaned one, holding
+# infection names, where a broken containment would reach it.
+set -euo pipefail
+case_name=${1:?case}
+program=$(realpath "${2:?program}")
+without_openat2=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/cadclean-e2e.XXXXXX")
+chmod 755 "$root"
+cleanup() {
+  while read -r mounted; do umount -l "$mounted" 2>/dev/null || true; done < <(findmnt -rno TARGET | grep -F "$root/" || true)
+  chmod -R u+rwx "$root" 2>/dev/null || true
+  rm -rf "$root"
+}
+trap cleanup EXIT
+disk=$root/disk
+outside=$root/outside
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+expect_code() {  # WHAT EXPECTED ACTUAL
+  [ "$2" -eq "$3" ] || fail "$1: exit code $3, expected $2"
+}
+expect_in() {  # WHAT FILE TEXT
+  grep -qF -- "$3" "$2" || { fail "$1: no '$3' in:"; sed 's/^/    /' "$2"; }
+}
+
+names=(_desktop.ini acaddoc.lsp acad.lsp acad.fas acad.sys acad.ini lcm.fas dwgrun.exe dwgrun.bat
+       winsys.ini acad.vlx acad2007.fas acad.mnl acaddoc.fas winfas.ini acadapq.lsp acadappp.lsp
+       acadapp.lsp acad.chw arxfucker.dll fsutk.dll liprip.dll styzwt.exe)
+# What find calls a file bearing an infection name: a file or a link (the
+# clean deletes a link bearing the name as a link).
+infection_files() {  # FOLDER
+  local expression=() name
+  for name in "${names[@]}"; do expression+=(${expression[@]+-o} -iname "$name"); done
+  find "$1" \( -type f -o -type l \) \( "${expression[@]}" \) -print0 | sort -z | od -An -c
+}
+count_infection_files() {  # FOLDER
+  local expression=() name
+  for name in "${names[@]}"; do expression+=(${expression[@]+-o} -iname "$name"); done
+  find "$1" \( -type f -o -type l \) \( "${expression[@]}" \) -printf x | wc -c
+}
+# Every entry below FOLDER with its kind, mode, size and link target.
+snapshot() { find "$1" -printf '%y %m %s %p -> %l\n' | LC_ALL=C sort; }
+
+run() {  # OUT ERR ARGUMENTS... : runs the program, returns its exit code
+  local out=$1 err=$2
+  shift 2
+  local code=0
+  ${without_openat2:+"$without_openat2"} "$program" "$@" >"$out" 2>"$err" </dev/null || code=$?
+  return $code
+}
+
+make_outside() {
+  mkdir -p "$outside/deeper"
+  echo '(princ "outside")' >"$outside/acad.lsp"
+  echo '(princ "outside")' >"$outside/deeper/acaddoc.lsp"
+  echo "a drawing" >"$outside/keep.dwg"
+}
+
+windows_tree() {
+  make_outside
+  local support="$disk/Program Files/Autodesk/AutoCAD 2020/Support"
+  local project="$disk/Users/li/Documents/图纸/项目A"
+  mkdir -p "$support" "$project" "$disk/照片 🙂" "$disk/한국" "$disk/$(printf 'gbk-\xb9\xfa')" \
+    "$disk/acad.lsp" "$disk/back\\slash" "$disk/Users/li/Desktop"
+  echo infection >"$support/acad.lsp"
+  echo settings >"$support/acad.pgp"
+  echo infection >"$project/acaddoc.lsp"
+  echo drawing >"$project/平面图 1.dwg"
+  echo infection >"$disk/照片 🙂/acad.fas"
+  echo infection >"$disk/照片 🙂/ACAD.FAS"
+  echo infection >"$disk/한국/Acad.Vlx"
+  echo infection >"$disk/$(printf 'gbk-\xb9\xfa')/lcm.fas"
+  echo infection >"$disk/back\\slash/acad.mnl"
+  echo "a folder named like an infection file" >"$disk/acad.lsp/readme.txt"
+  echo infection >"$disk/Users/li/Desktop/acad.sys"
+  chmod 444 "$disk/Users/li/Desktop/acad.sys"
+  mkdir -p "$disk/$(printf 'esc\033[2Jfolder')" && echo infection >"$disk/$(printf 'esc\033[2Jfolder')/acad.ini"
+  mkdir -p "$disk/$(printf 'line\nbreak')" && echo infection >"$disk/$(printf 'line\nbreak')/winsys.ini"
+  # A path of 3,000 bytes, made a folder at a time.
+  (cd "$disk" && for level in $(seq 1 15); do mkdir "$(printf 'level%02d-%0190d' "$level" 0)" && cd "$_"; done &&
+    echo infection >acad.chw)
+  ln -s "$outside" "$disk/link-to-outside"
+  ln -s ../outside/acad.lsp "$disk/Users/acadapp.lsp"     # a link bearing a name: goes as a link
+  ln -s .. "$disk/Users/link-to-the-top"
+  ln -s ../.. "$disk/Users/li/link-above-the-top"
+  ln -s Users/li "$disk/link-inside"
+}
+
+case_windows_tree() {
+  windows_tree
+  local expected outside_before
+  expected=$(infection_files "$disk")
+  outside_before=$(snapshot "$outside")
+  [ "$(count_infection_files "$disk")" -eq 12 ] || fail "the fixture has $(count_infection_files "$disk") infection files, not 12"
+
+  local code=0
+  run "$root/list.out" "$root/list.err" --list "$disk" || code=$?
+  expect_code "--list" 1 $code
+  [ "$(wc -l <"$root/list.out")" -eq 12 ] || fail "--list gave $(wc -l <"$root/list.out") lines, not 12"
+  expect_in "--list" "$root/list.out" "$disk/Users/li/Documents/图纸/项目A/acaddoc.lsp"
+  expect_in "--list: a control character escaped" "$root/list.out" 'esc\x1b[2Jfolder/acad.ini'
+  expect_in "--list: a name that is no UTF-8 escaped" "$root/list.out" 'gbk-\xb9\xfa/lcm.fas'
+  expect_in "--list: a line break escaped" "$root/list.out" 'line\x0abreak/winsys.ini'
+  expect_in "--list counts" "$root/list.err" "12 files bearing an infection name"
+  [ "$(infection_files "$disk")" = "$expected" ] || fail "--list changed the folder"
+
+  code=0
+  run "$root/clean.out" "$root/clean.err" --yes "$disk" || code=$?
+  expect_code "the clean" 0 $code
+  [ "$(count_infection_files "$disk")" -eq 0 ] || fail "left after the clean: $(infection_files "$disk")"
+  [ "$(grep -c '病毒清除成功： d:\\' "$root/clean.out")" -eq 12 ] || fail "the log has not 12 success lines"
+  expect_in "the log" "$root/clean.out" '病毒清除成功： d:\Users\li\Documents\图纸\项目A\acaddoc.lsp'
+  expect_in "the log: a backslash in a name shows as a slash" "$root/clean.out" '病毒清除成功： d:\back/slash\acad.mnl'
+  expect_in "the summary" "$root/clean.out" "全部文件扫描完毕！发现病毒一共12个，其中成功清除有：12个，清除失败有：0个！"
+  expect_in "the report" "$root/clean.out" "12 files deleted"
+  expect_in "the note" "$root/clean.err" "No Windows program runs from a mounted disk"
+  for kept in "Program Files/Autodesk/AutoCAD 2020/Support/acad.pgp" "Users/li/Documents/图纸/项目A/平面图 1.dwg" \
+              acad.lsp/readme.txt link-to-outside Users/link-to-the-top link-inside; do
+    [ -e "$disk/$kept" ] || [ -L "$disk/$kept" ] || fail "the clean removed $kept"
+  done
+  [ "$(snapshot "$outside")" = "$outside_before" ] || fail "something outside the folder changed"
+  if grep -q $'\033' "$root/clean.out" "$root/clean.err" "$root/list.out" "$root/list.err"; then
+    fail "an escape character reached the output"
+  fi
+
+  code=0
+  run "$root/again.out" "$root/again.err" --list "$disk" || code=$?
+  expect_code "--list after the clean" 0 $code
+  [ ! -s "$root/again.out" ] || fail "--list after the clean listed: $(cat "$root/again.out")"
+}
+
+case_left_behind() {
+  make_outside
+  mkdir -p "$disk/closed" "$disk/unwritable" "$disk/fine"
+  echo infection >"$disk/closed/acad.lsp"
+  echo infection >"$disk/unwritable/acaddoc.lsp"
+  echo infection >"$disk/fine/acad.fas"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "needs root: to run the clean as nobody, and to mount a disk read-only" >&2
+    exit 77
+  fi
+  chown -R nobody "$disk"
+  chmod 000 "$disk/closed"
+  chmod 555 "$disk/unwritable"
+  local code=0
+  setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all \
+    "$program" --yes "$disk" >"$root/nobody.out" 2>"$root/nobody.err" </dev/null || code=$?
+  expect_code "as nobody" 1 $code
+  [ ! -e "$disk/fine/acad.fas" ] || fail "as nobody: a file it may delete stayed"
+  [ -e "$disk/unwritable/acaddoc.lsp" ] || fail "as nobody: a file in an unwritable folder went"
+  expect_in "as nobody" "$root/nobody.out" "$disk/unwritable/acaddoc.lsp"
+  expect_in "as nobody" "$root/nobody.out" "the folder is not writable for this user"
+  expect_in "as nobody" "$root/nobody.out" "$disk/closed/"
+  expect_in "as nobody" "$root/nobody.out" "this user may not read it"
+  expect_in "as nobody: the log" "$root/nobody.out" '病毒清除失败： d:\unwritable\acaddoc.lsp'
+  # Listing too names the folder it could not read.
+  code=0
+  setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all \
+    "$program" --list "$disk" >"$root/nobody-list.out" 2>"$root/nobody-list.err" </dev/null || code=$?
+  expect_code "--list as nobody" 1 $code
+  expect_in "--list as nobody" "$root/nobody-list.err" "$disk/closed/"
+
+  # As root: a disk mounted read-only.
+  chmod 755 "$disk/closed" "$disk/unwritable"
+  mkdir -p "$disk/readonly-disk"
+  mount -t tmpfs -o size=1m cadclean-test "$disk/readonly-disk"
+  echo infection >"$disk/readonly-disk/acad.vlx"
+  mount -o remount,ro "$disk/readonly-disk"
+  code=0
+  run "$root/ro.out" "$root/ro.err" --yes "$disk" || code=$?
+  expect_code "a read-only disk" 1 $code
+  expect_in "a read-only disk" "$root/ro.out" "$disk/readonly-disk/acad.vlx"
+  expect_in "a read-only disk" "$root/ro.out" "the disk is mounted read-only"
+  [ ! -e "$disk/closed/acad.lsp" ] || fail "as root: a file in a folder closed to others stayed"
+  # Staying on one file system, the mounted disk is not entered at all.
+  code=0
+  run "$root/xdev.out" "$root/xdev.err" --list --one-file-system "$disk" || code=$?
+  expect_code "--one-file-system" 0 $code
+  umount "$disk/readonly-disk"
+}
+
+case_interrupt() {
+  make_outside
+  local folder
+  for folder in $(seq -w 1 3000); do mkdir -p "$disk/f$folder" && : >"$disk/f$folder/acad.lsp"; done
+  local total=3000
+
+  # At the question: nothing changes.
+  python3 - "$program" "$disk" >"$root/question.log" 2>&1 <<'PYTHON' || fail "Ctrl-C at the question: $(cat "$root/question.log")"
+import os, pty, sys, time
+program, disk = sys.argv[1], sys.argv[2]
+pid, terminal = pty.fork()
+if pid == 0:
+    os.execv(program, [program, disk])
+output = b""
+while b"Type yes" not in output:
+    output += os.read(terminal, 4096)
+os.write(terminal, b"\x03")
+while True:
+    try:
+        chunk = os.read(terminal, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    output += chunk
+_, status = os.waitpid(pid, 0)
+code = os.waitstatus_to_exitcode(status)
+if code != 130 or b"nothing was changed" not in output:
+    sys.exit(f"exit code {code}, output {output!r}")
+PYTHON
+  [ "$(find "$disk" -name acad.lsp | wc -l)" -eq $total ] || fail "Ctrl-C at the question: files were deleted"
+
+  # In the middle of the walk: the stop report, what was deleted so far, and
+  # nothing deleted after.
+  ${without_openat2:+"$without_openat2"} "$program" --yes "$disk" >"$root/walk.out" 2>"$root/walk.err" </dev/null &
+  local pid=$!
+  while ! grep -q '病毒清除成功' "$root/walk.out" 2>/dev/null && kill -0 $pid 2>/dev/null; do sleep 0.01; done
+  kill -INT $pid 2>/dev/null || true
+  local code=0
+  wait $pid || code=$?
+  expect_code "Ctrl-C in the walk" 130 $code
+  local left deleted logged
+  left=$(find "$disk" -name acad.lsp | wc -l)
+  sleep 0.2
+  [ "$(find "$disk" -name acad.lsp | wc -l)" -eq "$left" ] || fail "files went after the program ended"
+  deleted=$((total - left))
+  logged=$(grep -c '病毒清除成功' "$root/walk.out" || true)
+  [ "$deleted" -gt 0 ] && [ "$deleted" -lt $total ] || fail "Ctrl-C in the walk: $deleted of $total deleted (the test stops too late or too early)"
+  [ "$logged" -eq "$deleted" ] || fail "Ctrl-C in the walk: $deleted deleted, $logged logged"
+  expect_in "Ctrl-C in the walk: the stop report" "$root/walk.out" "您手动终止了查杀，运行停止...耗时："
+  expect_in "Ctrl-C in the walk: the summary" "$root/walk.err" "stopped by Ctrl-C: $deleted files deleted before the stop"
+}
+
+case_swap_race() {
+  make_outside
+  local folder
+  for folder in $(seq -w 1 400); do mkdir -p "$disk/f$folder/sub" && : >"$disk/f$folder/sub/acad.lsp"; done
+  local outside_before
+  outside_before=$(snapshot "$outside")
+  # Swaps folders for links to outside and back, every half millisecond.
+  python3 - "$disk" "$root" "$outside" <<'PYTHON' &
+import os, sys, time
+disk, root, outside = sys.argv[1:]
+folders = [f"f{number:03d}" for number in range(10, 400, 20)]
+while True:
+    for folder in folders:
+        try:
+            os.rename(f"{disk}/{folder}/sub", f"{root}/moved-{folder}")
+            os.symlink(outside, f"{disk}/{folder}/sub")
+        except OSError:
+            pass
+    time.sleep(0.0005)
+    for folder in folders:
+        try:
+            os.unlink(f"{disk}/{folder}/sub")
+            os.rename(f"{root}/moved-{folder}", f"{disk}/{folder}/sub")
+        except OSError:
+            pass
+    time.sleep(0.0005)
+PYTHON
+  local swapper=$!
+  local round
+  for round in $(seq 1 10); do
+    for folder in $(seq -w 1 400); do { [ -e "$disk/f$folder/sub/acad.lsp" ] || : >"$disk/f$folder/sub/acad.lsp"; } 2>/dev/null || true; done
+    run "$root/race.out" "$root/race.err" --yes "$disk" || true
+  done
+  kill $swapper
+  wait $swapper 2>/dev/null || true
+  [ "$(snapshot "$outside")" = "$outside_before" ] || fail "something outside changed while folders were swapped for links"
+}
+
+case_random_trees() {
+  python3 "$here/random_tree.py" "$root" "$program" ${without_openat2:+--runner "$without_openat2"} || fail "random trees"
+}
+
+case_ntfs() {
+  if [ "$(id -u)" -ne 0 ] || ! command -v ntfs-3g >/dev/null || [ ! -c /dev/fuse ] || ! command -v setfattr >/dev/null; then
+    echo "needs root, ntfs-3g, setfattr and /dev/fuse" >&2
+    exit 77
+  fi
+  make_outside
+  truncate -s 64M "$root/disk.img"
+  mkntfs -F -Q "$root/disk.img" >/dev/null
+  mkdir -p "$disk"
+  ntfs-3g "$root/disk.img" "$disk"
+  mkdir -p "$disk/Windows/System32" "$disk/Users/li/图纸"
+  echo infection >"$disk/Users/li/图纸/acad.fas"
+  echo infection >"$disk/Users/li/图纸/ACAD.FAS"
+  echo infection >"$disk/Users/li/acaddoc.lsp"
+  setfattr -n system.ntfs_attrib_be -v 0x00000001 "$disk/Users/li/acaddoc.lsp"
+  echo infection >"$disk/Windows/System32/fsutk.dll"
+  echo drawing >"$disk/Users/li/图纸/plan.dwg"
+  ln -s "$outside" "$disk/Users/link-to-outside"
+  local outside_before code=0
+  outside_before=$(snapshot "$outside")
+  run "$root/ntfs-list.out" "$root/ntfs-list.err" --list "$disk" || code=$?
+  expect_code "NTFS --list" 1 $code
+  [ "$(wc -l <"$root/ntfs-list.out")" -eq 4 ] || fail "NTFS --list: $(cat "$root/ntfs-list.out")"
+  code=0
+  run "$root/ntfs.out" "$root/ntfs.err" --yes "$disk" || code=$?
+  expect_code "NTFS clean" 0 $code
+  [ "$(count_infection_files "$disk")" -eq 0 ] || fail "NTFS: left $(infection_files "$disk")"
+  [ -e "$disk/Users/li/图纸/plan.dwg" ] || fail "NTFS: a drawing went"
+  [ "$(snapshot "$outside")" = "$outside_before" ] || fail "NTFS: something outside changed"
+  umount "$disk"
+}
+
+case "$case_name" in
+  windows-tree) case_windows_tree ;;
+  left-behind) case_left_behind ;;
+  interrupt) case_interrupt ;;
+  swap-race) case_swap_race ;;
+  random-trees) case_random_trees ;;
+  ntfs) case_ntfs ;;
+  *) echo "clean-folder-test: unknown case $case_name" >&2; exit 2 ;;
+esac
+if [ $failures -gt 0 ]; then
+  echo "$case_name: $failures failed"
+  exit 1
+fi
+echo "$case_name: passed"
