@@ -25,7 +25,7 @@ packages=(
   g++-mingw-w64-x86-64                            # the 64-bit build
   wine64 xvfb imagemagick                         # running it and pictures of its screen
   fonts-wqy-microhei fonts-wine locales           # Chinese glyphs, title-bar glyphs, code page 936
-  python3                                         # reading the folder before and after a run
+  python3                                         # reading the folder before and after a run; packing the release zip
 )
 if [ $for_tests = yes ]; then
   packages+=(g++-mingw-w64-i686 xdotool)          # the 32-bit build; real X input by hand

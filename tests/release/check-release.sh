@@ -44,8 +44,8 @@ fail() { echo "FAIL: $*" >&2; failed=1; }
 # Exactly these entries, at the top of the zip: Windows' "Extract All" puts
 # them in a folder named after the zip.
 expected_entries=$'LICENSE.txt\ncadclean.exe\ncadclean.exe.sha256\n使用说明.txt'
-# In name order: CPack lists a plain install in the file system's order,
-# which differs between machines (release/CMakeLists.txt).
+# In name order, whatever order the builder's file system lists them in
+# (release/pack-zip.py).
 entries=$(cmake -E tar tf "$zip")
 [ "$entries" = "$expected_entries" ] || fail "entries of $(basename "$zip"):"$'\n'"$entries"$'\n'"expected:"$'\n'"$expected_entries"
 (cd "$work" && cmake -E tar xf "$zip")

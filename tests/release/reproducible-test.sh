@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Builds the release once more, in another folder, later, in another time
-# zone and with another umask, and compares it byte for byte with the build
-# in FIRST: the program as linked, the stripped program, the zip and the
-# zip's SHA-256. A difference fails with the first offset at which the two
-# files differ.
+# zone, with another umask and, when run as root, as another user (nobody),
+# and compares it byte for byte with the build in FIRST: the program as
+# linked, the stripped program, the zip and the zip's SHA-256. A difference
+# fails with the first offset at which the two files differ.
 #
 #   reproducible-test.sh PRESET SOURCE FIRST SECOND
+#
+# Not run as root, the second build is this user's own: a difference still
+# fails, but the same bytes end in exit code 77 (skipped), since another
+# builder's zip was not made.
 set -euo pipefail
+case "${1:-}" in
+  -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+esac
 if [ $# -ne 4 ]; then
   echo "usage: reproducible-test.sh PRESET SOURCE FIRST SECOND" >&2
   exit 2
 fi
-preset=$1 source=$2 first=$3 second=$4
+preset=$1 source=$(realpath "$2") first=$3 second=$(realpath -m "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 
 shopt -s nullglob
@@ -22,10 +29,29 @@ if [ ${#zips[@]} -ne 1 ]; then
 fi
 zip=$(basename "${zips[0]}")
 
-(umask 077; TZ=CST-8 "$here/build-release.sh" "$preset" "$source" "$second")
+# The other builder: nobody, with a home of its own for git, which reads
+# another user's checkout only when told it is safe. It must be able to read
+# the sources and write the second build's folder.
+as_builder=()
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+  home=$(mktemp -d "${TMPDIR:-/tmp}/cadclean-builder.XXXXXX")
+  trap 'rm -rf "$home"' EXIT
+  trap 'exit 130' INT TERM
+  printf '[safe]\n\tdirectory = *\n' >"$home/.gitconfig"
+  mkdir -p "$second"
+  find "$second" -mindepth 1 -delete
+  chown nobody: "$home" "$second"
+  as_builder=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups env HOME="$home")
+  if ! "${as_builder[@]}" sh -c 'test -r "$1/CMakeLists.txt" && test -x "$1" && test -w "$2"' - "$source" "$second"; then
+    echo "skipped: nobody cannot read $source or write $second, so no other user can build it here"
+    exit 77
+  fi
+fi
+
+(umask 077; TZ=CST-8 "${as_builder[@]+"${as_builder[@]}"}" "$here/build-release.sh" "$preset" "$source" "$second")
 
 echo "first build: $first, zip made $(stat -c %y "$first/$zip")"
-echo "second build: $second, zip made $(stat -c %y "$second/$zip" 2>/dev/null || echo never)"
+echo "second build: $second, zip made $(stat -c '%y by %U' "$second/$zip" 2>/dev/null || echo never)"
 failed=0
 for file in ui/cadclean.exe release/cadclean.exe "$zip" "$zip.sha256"; do
   if [ ! -f "$second/$file" ]; then
@@ -51,4 +77,8 @@ for file in ui/cadclean.exe release/cadclean.exe "$zip" "$zip.sha256"; do
   fi
   printf 'FAIL: %s differs between the two builds from offset %d (0x%x) on\n' "$file" "$offset" "$offset" >&2
 done
+if [ $failed -eq 0 ] && [ ${#as_builder[@]} -eq 0 ]; then
+  echo "skipped: the same bytes, but the second build is the test's own user's ($(id -un)): a build as another user needs root and the user nobody"
+  exit 77
+fi
 exit $failed

@@ -97,15 +97,38 @@ entry_name=cadclean-i386
 entry=$binfmt/$entry_name
 magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
 mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-if ! bash "$here/i386-probe.sh"; then
+# An entry made here stays only once i386 programs are seen to run through
+# it: a failed check, an error or Ctrl-C in between removes it again.
+unconfirmed=''
+remove_unconfirmed() {
+  [ -n "$unconfirmed" ] && [ -f "$unconfirmed" ] || return 0
+  if echo -1 | as_root tee "$unconfirmed" >/dev/null; then
+    echo "install-wine32: removed $unconfirmed again" >&2
+  else
+    echo "install-wine32: could not remove $unconfirmed: echo -1 | sudo tee $unconfirmed" >&2
+  fi
+}
+trap remove_unconfirmed EXIT
+trap 'exit 130' INT TERM
+# The probe runs from the repository's build folder (i386-probe.sh): 126
+# means no program runs from there at all, which no entry can change.
+probe() {
+  local code=0
+  bash "$here/i386-probe.sh" || code=$?
+  [ "$code" -ne 126 ] || fail "no program runs from the build folder, so whether i386 programs run is unknown; no entry of ours is left registered"
+  return "$code"
+}
+if ! probe; then
   if [ ! -e "$binfmt/register" ]; then
     as_root mount -t binfmt_misc binfmt_misc "$binfmt" ||
       fail "cannot mount binfmt_misc on $binfmt: 32-bit Linux programs cannot run here"
   fi
   if [ -f "$entry" ]; then echo -1 | as_root tee "$entry" >/dev/null; fi
+  unconfirmed=$entry
   printf ':%s:M::%s:%s:%s:PF' "$entry_name" "$magic" "$mask" "$emulator" | as_root tee "$binfmt/register" >/dev/null ||
     fail "the kernel refused the binfmt_misc entry for $emulator"
-  bash "$here/i386-probe.sh" || fail "i386 programs do not run even through $emulator ($entry)"
+  probe || fail "i386 programs do not run even through $emulator ($entry)"
+  unconfirmed=''
   echo "install-wine32: registered $entry: i386 programs run through $emulator until the"
   echo "install-wine32: next reboot. To undo at once: echo -1 | sudo tee $entry"
 fi
