@@ -109,7 +109,13 @@ ComRef<IShellDispatch2> desktopShellDispatch()
 DesktopShellOpen openThroughDesktopShell(const std::string& address)
 {
     const ComRef<IShellDispatch2> shell = desktopShellDispatch();
-    if (shell == nullptr) return DesktopShellOpen::shellAbsent;
+    // Only a desktop without a shell window has no shell. Any other failure
+    // on the way, be it Explorer restarting, a refused call or a shell that
+    // runs as another account, is a failure to open: taken for an absent
+    // shell, it would have this process start the browser with its rights.
+    // The way through the shell is tried first all the same: Wine's desktop
+    // answers it but names no shell window.
+    if (shell == nullptr) return GetShellWindow() == nullptr ? DesktopShellOpen::shellAbsent : DesktopShellOpen::failed;
 
     const OwnedBstr file = bstrOf(address);
     const OwnedBstr verb = bstrOf("open");
