@@ -8,11 +8,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "platform/window_ops.h"
+#include "platform/log_write_budget.h"
 #include "platform/screen_frame_win.h"
+#include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
 #include "tests/support/rendered_control.h"
 #include "tests/support/wait_until.h"
@@ -41,7 +44,10 @@ public:
         counters().erase(control_);
     }
 
-    int paints() const { return paints_; }
+    int paints() const { return static_cast<int>(paintTicks_.size()); }
+
+    // The system tick count at each paint, oldest first.
+    const std::vector<DWORD>& paintTicks() const { return paintTicks_; }
 
 private:
     static std::map<HWND, PaintCounter*>& counters()
@@ -55,13 +61,65 @@ private:
         PaintCounter* counter = counters().at(window);
         if (message == WM_PAINT ||
             (message == WM_PRINTCLIENT && WindowFromDC(reinterpret_cast<HDC>(wParam)) == window))
-            ++counter->paints_;
+            counter->paintTicks_.push_back(GetTickCount());
         return CallWindowProcA(counter->original_, window, message, wParam, lParam);
     }
 
     HWND control_;
     WNDPROC original_ = nullptr;
-    int paints_ = 0;
+    std::vector<DWORD> paintTicks_;
+};
+
+// Times the log's writes from outside the log writer: each from the moment
+// the held text reaches the edit control to the moment it is in. That lies
+// inside the time the writer itself measures for the write, so the gap the
+// budget asks after it is never more than the gap the writer keeps.
+class LogWriteTimes {
+public:
+    struct Write {
+        LONGLONG start = 0;
+        LONGLONG end = 0;
+    };
+
+    explicit LogWriteTimes(HWND log) : log_(log)
+    {
+        active = this;
+        // A Unicode procedure, as the log writer's own: the log box stays
+        // a Unicode window.
+        original_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(log, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(timingProcedure)));
+    }
+    LogWriteTimes(const LogWriteTimes&) = delete;
+    LogWriteTimes& operator=(const LogWriteTimes&) = delete;
+    ~LogWriteTimes()
+    {
+        SetWindowLongPtrW(log_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+        active = nullptr;
+    }
+
+    const std::vector<Write>& writes() const { return writes_; }
+
+private:
+    static LONGLONG now()
+    {
+        LARGE_INTEGER counter;
+        QueryPerformanceCounter(&counter);
+        return counter.QuadPart;
+    }
+
+    static LRESULT CALLBACK timingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message != EM_REPLACESEL) return CallWindowProcW(active->original_, window, message, wParam, lParam);
+        const LONGLONG start = now();
+        const LRESULT result = CallWindowProcW(active->original_, window, message, wParam, lParam);
+        active->writes_.push_back({start, now()});
+        return result;
+    }
+
+    static inline LogWriteTimes* active = nullptr;
+    HWND log_;
+    WNDPROC original_ = nullptr;
+    std::vector<Write> writes_;
 };
 
 class ScreenUpdate : public testing::Test {
@@ -104,9 +162,11 @@ TEST_F(ScreenUpdate, CaptionsOfAFastWalkArePaintedOnceAFrameAndTheNewestIsShownA
         setCaption(statusLabel, "正在查杀文件： d:\\dir\\file" + std::to_string(file) + ".dwg");
         pumpEvents();
     }
-    // Far fewer paints than captions: a frame lasts longer than a few
-    // files, however slow the machine.
-    EXPECT_LT(status.paints(), files / 4);
+    // However fast or slow the machine, no paint comes within a frame of
+    // the one before it.
+    const std::vector<DWORD>& ticks = status.paintTicks();
+    for (std::size_t paint = 1; paint < ticks.size(); ++paint)
+        EXPECT_GE(ticks[paint] - ticks[paint - 1], frameIntervalMs) << "paint " << paint << " of " << ticks.size();
     EXPECT_EQ(windowText(controlWindow(statusLabel)), "正在查杀文件： d:\\dir\\file300.dwg");
 
     paintPendingOutput();
@@ -174,10 +234,9 @@ TEST_F(ScreenUpdate, LabelCaptionReachesTheScreenOnlyWhenRefreshedOrAtTheNextFra
     refreshControl(statusLabel);
     EXPECT_EQ(status.paints(), 1) << "nothing was pending";
 
-    // Whatever ran before, a frame has passed by now: the next pump shows it.
+    // Once a frame is due, the next pump shows it.
     setCaption(statusLabel, "扫描文件数：3个");
-    constexpr DWORD moreThanAFrameMs = 100;
-    Sleep(moreThanAFrameMs);
+    ASSERT_TRUE(waitUntil(frameIsDue, 10000, 1));
     pumpEvents();
     EXPECT_EQ(status.paints(), 2);
     EXPECT_TRUE(screenShowsItsCaption(statusLabel));
@@ -207,30 +266,24 @@ std::string resultLine(int folder)
     return "病毒清除成功： d:\\drawings\\job" + std::to_string(folder) + "\\acaddoc.lsp";
 }
 
-double millisecondsSince(const LARGE_INTEGER& start)
+LONGLONG ticksPerMillisecond()
 {
-    LARGE_INTEGER now;
     LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return std::max<LONGLONG>(1, frequency.QuadPart / 1000);
 }
 
-TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenAFewTimesASecondAndTheLastLineFollowsWithoutARead)
+TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenNoSoonerThanTheBudgetAllowsAndTheLastLineFollowsWithoutARead)
 {
     const HWND log = controlWindow(logBox);
     setCaption(logBox, "");
     paintPendingOutput();
     PaintCounter logPaints(log);
-    // The status label changes with every line and is repainted once a
-    // display frame: its paints count the burst's frames.
-    PaintCounter frames(controlWindow(statusLabel));
+    const LogWriteTimes writeTimes(log);
 
     // As a scan that finds an infection in every folder: a line, a pass of
     // the event pump, a moment of work, and again. Nothing reads the log.
     constexpr int lines = 1000;
-    LARGE_INTEGER start;
-    QueryPerformanceCounter(&start);
     for (int line = 1; line <= lines; ++line) {
         setCaption(statusLabel, "正在查杀文件： d:\\drawings\\job" + std::to_string(line) + "\\acaddoc.lsp");
         appendText(logBox, "\r\n");
@@ -238,27 +291,28 @@ TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenAFewTimesASecondAndTheLastLineFollows
         pumpEvents();
         Sleep(1);
     }
-    const double burstMs = millisecondsSince(start);
 
-    // Every write of the log repaints it once, and nothing else repaints it
-    // here. Writes are at least 100 ms apart, so at most every other frame
-    // has one; written once a frame, the log would paint with every frame.
-    constexpr double shortestWriteGapMs = 100;
-    const int writes = logPaints.paints();
-    SCOPED_TRACE("written " + std::to_string(writes) + " times in " + std::to_string(frames.paints()) +
-                 " frames, a burst of " + std::to_string(burstMs) + " ms");
-    EXPECT_LE(writes, 1 + static_cast<int>(burstMs / shortestWriteGapMs));
-    EXPECT_LE(writes, 1 + frames.paints() / 2);
-    EXPECT_GE(writes, 1) << "the log stood still";
+    // Each write came no sooner after the one before than that one's own
+    // time allowed: at least 100 ms, more after a slow write. Written once
+    // a frame, or after every line, the log would come sooner.
+    const std::vector<LogWriteTimes::Write> writes = writeTimes.writes();
+    ASSERT_GE(writes.size(), 1u) << "the log stood still";
+    for (std::size_t write = 1; write < writes.size(); ++write) {
+        const LogWriteTimes::Write& previous = writes[write - 1];
+        EXPECT_GE(writes[write].start - previous.end,
+                  logWriteGap(previous.end - previous.start, ticksPerMillisecond()))
+            << "write " << write << " of " << writes.size();
+    }
 
     // The last line is certainly held back now. With only the event pump
     // running, the log paints again, after a write of everything held: the
     // screen shows the whole log down to that line.
+    const int paintsBefore = logPaints.paints();
     appendText(logBox, "\r\n");
     appendText(logBox, resultLine(lines + 1));
     EXPECT_TRUE(waitUntil([&] {
         pumpEvents();
-        return logPaints.paints() > writes;
+        return writeTimes.writes().size() > writes.size() && logPaints.paints() > paintsBefore;
     })) << "the last line never reached the screen";
     EXPECT_TRUE(showsItsNewestPaint(log));
 }
