@@ -297,11 +297,13 @@ TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenNoSoonerThanTheBudgetAllowsAndTheLast
     // a frame, or after every line, the log would come sooner.
     const std::vector<LogWriteTimes::Write> writes = writeTimes.writes();
     ASSERT_GE(writes.size(), 1u) << "the log stood still";
+    const LONGLONG perMs = ticksPerMillisecond();
     for (std::size_t write = 1; write < writes.size(); ++write) {
         const LogWriteTimes::Write& previous = writes[write - 1];
-        EXPECT_GE(writes[write].start - previous.end,
-                  logWriteGap(previous.end - previous.start, ticksPerMillisecond()))
-            << "write " << write << " of " << writes.size();
+        const LONGLONG gap = writes[write].start - previous.end;
+        const LONGLONG allowed = logWriteGap(previous.end - previous.start, perMs);
+        ASSERT_GE(gap, allowed) << "write " << write + 1 << " of " << writes.size() << " came " << gap / perMs
+                                << " ms after the one before; the budget asks " << allowed / perMs << " ms";
     }
 
     // The last line is certainly held back now. With only the event pump
