@@ -24,24 +24,39 @@
 
 namespace {
 
-// Counts the paints of one control by wrapping its window procedure; any
-// number of controls at once. A paint onto the screen is a WM_PAINT or a
-// WM_PRINTCLIENT into the control's own window, as a label is drawn at
-// once; one into memory, as a test renders a control, is not.
-class PaintCounter {
+// Watches one control by wrapping its window procedure, in the control's
+// own character set; any number of controls at once. It notes when the
+// control is painted onto the screen: a WM_PAINT, or a WM_PRINTCLIENT into
+// the control's own window, as a label is drawn at once (one into memory,
+// as a test renders a control, is not). And it times each write of text
+// into it (EM_REPLACESEL), from the moment the text reaches the control to
+// the moment it is in: for the log, that lies inside the time the log
+// writer measures for the write, so the gap its budget asks after it is
+// never more than the gap the writer keeps.
+class ControlWatch {
 public:
-    explicit PaintCounter(HWND control) : control_(control)
+    struct Write {
+        LONGLONG start = 0;
+        LONGLONG end = 0;
+    };
+
+    explicit ControlWatch(HWND control) : control_(control), unicode_(IsWindowUnicode(control) != FALSE)
     {
-        counters()[control] = this;
-        original_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProcedure)));
+        watches()[control] = this;
+        const auto procedure = reinterpret_cast<LONG_PTR>(watchingProcedure);
+        original_ = reinterpret_cast<WNDPROC>(unicode_ ? SetWindowLongPtrW(control, GWLP_WNDPROC, procedure)
+                                                       : SetWindowLongPtrA(control, GWLP_WNDPROC, procedure));
     }
-    PaintCounter(const PaintCounter&) = delete;
-    PaintCounter& operator=(const PaintCounter&) = delete;
-    ~PaintCounter()
+    ControlWatch(const ControlWatch&) = delete;
+    ControlWatch& operator=(const ControlWatch&) = delete;
+    ~ControlWatch()
     {
-        SetWindowLongPtrA(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-        counters().erase(control_);
+        const auto original = reinterpret_cast<LONG_PTR>(original_);
+        if (unicode_)
+            SetWindowLongPtrW(control_, GWLP_WNDPROC, original);
+        else
+            SetWindowLongPtrA(control_, GWLP_WNDPROC, original);
+        watches().erase(control_);
     }
 
     int paints() const { return static_cast<int>(paintTicks_.size()); }
@@ -49,57 +64,16 @@ public:
     // The system tick count at each paint, oldest first.
     const std::vector<DWORD>& paintTicks() const { return paintTicks_; }
 
-private:
-    static std::map<HWND, PaintCounter*>& counters()
-    {
-        static std::map<HWND, PaintCounter*> byControl;
-        return byControl;
-    }
-
-    static LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        PaintCounter* counter = counters().at(window);
-        if (message == WM_PAINT ||
-            (message == WM_PRINTCLIENT && WindowFromDC(reinterpret_cast<HDC>(wParam)) == window))
-            counter->paintTicks_.push_back(GetTickCount());
-        return CallWindowProcA(counter->original_, window, message, wParam, lParam);
-    }
-
-    HWND control_;
-    WNDPROC original_ = nullptr;
-    std::vector<DWORD> paintTicks_;
-};
-
-// Times the log's writes from outside the log writer: each from the moment
-// the held text reaches the edit control to the moment it is in. That lies
-// inside the time the writer itself measures for the write, so the gap the
-// budget asks after it is never more than the gap the writer keeps.
-class LogWriteTimes {
-public:
-    struct Write {
-        LONGLONG start = 0;
-        LONGLONG end = 0;
-    };
-
-    explicit LogWriteTimes(HWND log) : log_(log)
-    {
-        active = this;
-        // A Unicode procedure, as the log writer's own: the log box stays
-        // a Unicode window.
-        original_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(log, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(timingProcedure)));
-    }
-    LogWriteTimes(const LogWriteTimes&) = delete;
-    LogWriteTimes& operator=(const LogWriteTimes&) = delete;
-    ~LogWriteTimes()
-    {
-        SetWindowLongPtrW(log_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-        active = nullptr;
-    }
-
+    // In performance-counter ticks, oldest first.
     const std::vector<Write>& writes() const { return writes_; }
 
 private:
+    static std::map<HWND, ControlWatch*>& watches()
+    {
+        static std::map<HWND, ControlWatch*> byControl;
+        return byControl;
+    }
+
     static LONGLONG now()
     {
         LARGE_INTEGER counter;
@@ -107,18 +81,31 @@ private:
         return counter.QuadPart;
     }
 
-    static LRESULT CALLBACK timingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    LRESULT forward(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const
     {
-        if (message != EM_REPLACESEL) return CallWindowProcW(active->original_, window, message, wParam, lParam);
-        const LONGLONG start = now();
-        const LRESULT result = CallWindowProcW(active->original_, window, message, wParam, lParam);
-        active->writes_.push_back({start, now()});
-        return result;
+        return unicode_ ? CallWindowProcW(original_, window, message, wParam, lParam)
+                        : CallWindowProcA(original_, window, message, wParam, lParam);
     }
 
-    static inline LogWriteTimes* active = nullptr;
-    HWND log_;
+    static LRESULT CALLBACK watchingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        ControlWatch* watch = watches().at(window);
+        if (message == EM_REPLACESEL) {
+            const LONGLONG start = now();
+            const LRESULT result = watch->forward(window, message, wParam, lParam);
+            watch->writes_.push_back({start, now()});
+            return result;
+        }
+        if (message == WM_PAINT ||
+            (message == WM_PRINTCLIENT && WindowFromDC(reinterpret_cast<HDC>(wParam)) == window))
+            watch->paintTicks_.push_back(GetTickCount());
+        return watch->forward(window, message, wParam, lParam);
+    }
+
+    HWND control_;
+    bool unicode_;
     WNDPROC original_ = nullptr;
+    std::vector<DWORD> paintTicks_;
     std::vector<Write> writes_;
 };
 
@@ -156,7 +143,7 @@ TEST_F(ScreenUpdate, ALabelAnswersWithItsNewestCaptionWithoutAskingTheWindowServ
 
 TEST_F(ScreenUpdate, CaptionsOfAFastWalkArePaintedOnceAFrameAndTheNewestIsShownAtTheEnd)
 {
-    PaintCounter status(controlWindow(statusLabel));
+    const ControlWatch status(controlWindow(statusLabel));
     constexpr int files = 300;
     for (int file = 1; file <= files; ++file) {
         setCaption(statusLabel, "正在查杀文件： d:\\dir\\file" + std::to_string(file) + ".dwg");
@@ -175,7 +162,7 @@ TEST_F(ScreenUpdate, CaptionsOfAFastWalkArePaintedOnceAFrameAndTheNewestIsShownA
 
 TEST_F(ScreenUpdate, RefreshPaintsTheNewCountAtOnce)
 {
-    PaintCounter cleaned(controlWindow(cleanedLabel));
+    const ControlWatch cleaned(controlWindow(cleanedLabel));
     for (int count = 1; count <= 3; ++count) {
         setCaption(cleanedLabel, "病毒清除成功：" + std::to_string(count) + "个");
         refreshControl(cleanedLabel);
@@ -222,7 +209,7 @@ bool screenShowsLogText()
 
 TEST_F(ScreenUpdate, LabelCaptionReachesTheScreenOnlyWhenRefreshedOrAtTheNextFrame)
 {
-    PaintCounter status(controlWindow(statusLabel));
+    const ControlWatch status(controlWindow(statusLabel));
     setCaption(statusLabel, "正在查杀文件： c:\\windows\\");
     EXPECT_EQ(windowText(controlWindow(statusLabel)), "正在查杀文件： c:\\windows\\");
     EXPECT_EQ(status.paints(), 0) << "painted before a refresh";
@@ -278,8 +265,7 @@ TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenNoSoonerThanTheBudgetAllowsAndTheLast
     const HWND log = controlWindow(logBox);
     setCaption(logBox, "");
     paintPendingOutput();
-    PaintCounter logPaints(log);
-    const LogWriteTimes writeTimes(log);
+    const ControlWatch logWatch(log);
 
     // As a scan that finds an infection in every folder: a line, a pass of
     // the event pump, a moment of work, and again. Nothing reads the log.
@@ -295,11 +281,11 @@ TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenNoSoonerThanTheBudgetAllowsAndTheLast
     // Each write came no sooner after the one before than that one's own
     // time allowed: at least 100 ms, more after a slow write. Written once
     // a frame, or after every line, the log would come sooner.
-    const std::vector<LogWriteTimes::Write> writes = writeTimes.writes();
+    const std::vector<ControlWatch::Write> writes = logWatch.writes();
     ASSERT_GE(writes.size(), 1u) << "the log stood still";
     const LONGLONG perMs = ticksPerMillisecond();
     for (std::size_t write = 1; write < writes.size(); ++write) {
-        const LogWriteTimes::Write& previous = writes[write - 1];
+        const ControlWatch::Write& previous = writes[write - 1];
         const LONGLONG gap = writes[write].start - previous.end;
         const LONGLONG allowed = logWriteGap(previous.end - previous.start, perMs);
         ASSERT_GE(gap, allowed) << "write " << write + 1 << " of " << writes.size() << " came " << gap / perMs
@@ -309,12 +295,12 @@ TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenNoSoonerThanTheBudgetAllowsAndTheLast
     // The last line is certainly held back now. With only the event pump
     // running, the log paints again, after a write of everything held: the
     // screen shows the whole log down to that line.
-    const int paintsBefore = logPaints.paints();
+    const int paintsBefore = logWatch.paints();
     appendText(logBox, "\r\n");
     appendText(logBox, resultLine(lines + 1));
     EXPECT_TRUE(waitUntil([&] {
         pumpEvents();
-        return writeTimes.writes().size() > writes.size() && logPaints.paints() > paintsBefore;
+        return logWatch.writes().size() > writes.size() && logWatch.paints() > paintsBefore;
     })) << "the last line never reached the screen";
     EXPECT_TRUE(showsItsNewestPaint(log));
 }
@@ -324,7 +310,7 @@ TEST_F(ScreenUpdate, TheFrameThatWritesTheLogAlsoPaintsIt)
     const HWND log = controlWindow(logBox);
     setCaption(logBox, "");
     paintPendingOutput();
-    PaintCounter logPaints(log);
+    const ControlWatch logPaints(log);
 
     // A cleared log is written at the next frame. The repaint the write
     // causes is paid there and then, inside the time that spaces the log's
