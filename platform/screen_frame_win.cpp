@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr DWORD frameIntervalMs = 33;
 DWORD lastFrameTick = 0;
 std::array<bool, controlCount> captionHeld{};
 

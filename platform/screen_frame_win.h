@@ -3,7 +3,12 @@
 // the log many times a second, so the screen is brought up to date at most
 // once a frame (about 30 times a second) instead of at every change.
 
+#include <windows.h>
+
 #include "platform/window_ops.h"
+
+// The shortest time between two frames, by the system tick count.
+inline constexpr DWORD frameIntervalMs = 33;
 
 // The caption of a label changed; the label is repainted at the next frame.
 void holdCaptionForNextFrame(Control label);

@@ -62,7 +62,7 @@ bool openAddress(const std::string& address)
     // for the highest rights its user has, and a browser started from an
     // elevated process would run elevated too. The desktop shell runs with
     // the user's ordinary rights; this process opens the address itself only
-    // where there is no such shell.
+    // where the desktop has no shell window at all.
     switch (openThroughDesktopShell(address)) {
     case DesktopShellOpen::opened:
         return true;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-// True when the desktop shell took the address or, where there is no
-// desktop shell, when this process's shell or the registered browser was
-// started.
+// True when the desktop shell took the address or, where the desktop has
+// no shell window, when this process's shell or the registered browser was
+// started. When the desktop shell is there but fails, nothing is opened.
 bool openAddress(const std::string& address);

@@ -8,6 +8,9 @@
 #include <shlobj.h>
 
 #include <memory>
+#include <type_traits>
+
+#include "platform/wide_text_win.h"
 
 namespace {
 
@@ -33,29 +36,24 @@ ComRef<Interface> queryInterface(IUnknown* object, REFIID id)
 // The shell takes its texts in UTF-16; ours are in the ANSI code page.
 OwnedBstr bstrOf(const std::string& text)
 {
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    OwnedBstr converted(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
-    if (converted != nullptr) MultiByteToWideChar(CP_ACP, 0, text.data(), size, converted.get(), length);
-    return converted;
+    const std::wstring wide = wideText(text);
+    return OwnedBstr(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())));
 }
 
-VARIANT numberVariant(LONG number)
+// A VARIANT that holds a number or a text. The text is borrowed: the caller
+// keeps it alive and frees it.
+template <typename Value>
+VARIANT variantOf(Value value)
 {
     VARIANT variant;
     VariantInit(&variant);
-    V_VT(&variant) = VT_I4;
-    V_I4(&variant) = number;
-    return variant;
-}
-
-// Borrows the text: the caller keeps it alive and frees it.
-VARIANT textVariant(BSTR text)
-{
-    VARIANT variant;
-    VariantInit(&variant);
-    V_VT(&variant) = VT_BSTR;
-    V_BSTR(&variant) = text;
+    if constexpr (std::is_same_v<Value, BSTR>) {
+        V_VT(&variant) = VT_BSTR;
+        V_BSTR(&variant) = value;
+    } else {
+        V_VT(&variant) = VT_I4;
+        V_I4(&variant) = value;
+    }
     return variant;
 }
 
@@ -67,7 +65,7 @@ ComRef<IShellView> desktopShellView()
         return {};
     const ComRef<IShellWindows> shellWindows(static_cast<IShellWindows*>(found));
 
-    VARIANT desktopLocation = numberVariant(CSIDL_DESKTOP);
+    VARIANT desktopLocation = variantOf<LONG>(CSIDL_DESKTOP);
     VARIANT noRoot;
     VariantInit(&noRoot);
     long desktopWindow = 0;
@@ -111,7 +109,13 @@ ComRef<IShellDispatch2> desktopShellDispatch()
 DesktopShellOpen openThroughDesktopShell(const std::string& address)
 {
     const ComRef<IShellDispatch2> shell = desktopShellDispatch();
-    if (shell == nullptr) return DesktopShellOpen::shellAbsent;
+    // Only a desktop without a shell window has no shell. Any other failure
+    // on the way, be it Explorer restarting, a refused call or a shell that
+    // runs as another account, is a failure to open: taken for an absent
+    // shell, it would have this process start the browser with its rights.
+    // The way through the shell is tried first all the same: Wine's desktop
+    // answers it but names no shell window.
+    if (shell == nullptr) return GetShellWindow() == nullptr ? DesktopShellOpen::shellAbsent : DesktopShellOpen::failed;
 
     const OwnedBstr file = bstrOf(address);
     const OwnedBstr verb = bstrOf("open");
@@ -121,7 +125,7 @@ DesktopShellOpen openThroughDesktopShell(const std::string& address)
     VARIANT noDirectory;
     VariantInit(&noDirectory);
     // The shell reports a failed start as S_FALSE.
-    const HRESULT result = shell->ShellExecute(file.get(), noParameters, noDirectory, textVariant(verb.get()),
-                                               numberVariant(SW_SHOW));
+    const HRESULT result = shell->ShellExecute(file.get(), noParameters, noDirectory, variantOf(verb.get()),
+                                               variantOf<LONG>(SW_SHOW));
     return result == S_OK ? DesktopShellOpen::opened : DesktopShellOpen::failed;
 }

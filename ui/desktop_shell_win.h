@@ -8,11 +8,11 @@
 
 enum class DesktopShellOpen {
     opened,
-    failed,      // the shell was reached but could not open the address
-    shellAbsent  // no desktop shell to ask, as on a system without Explorer
+    failed,      // there is a desktop shell, but it could not be reached or could not open the address
+    shellAbsent  // no shell could be reached and the desktop has no shell window, as without Explorer
 };
 
 // Asks the desktop shell's dispatch object (its Shell.Application, reached
 // through the desktop's shell view) to open the address. Needs COM on the
-// calling thread.
+// calling thread: without it the shell cannot be reached.
 DesktopShellOpen openThroughDesktopShell(const std::string& address);

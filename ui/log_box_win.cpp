@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/log_word_break.h"
+#include "platform/wide_text_win.h"
 #include "ui/child_control_win.h"
 
 namespace {
@@ -22,16 +23,6 @@ int CALLBACK logWordBreak(LPWSTR text, int index, int count, int action)
     default:
         return 0;
     }
-}
-
-std::wstring wideText(const char* text)
-{
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-    wide.pop_back();
-    return wide;
 }
 
 } // namespace

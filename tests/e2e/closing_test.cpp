@@ -43,7 +43,7 @@ TEST(Closing, ThePressOnTheCloseBoxEndsTheProgramWhileTheHomeLinkHoldsTheMouse)
     ProgramSession program;
     ASSERT_TRUE(program.start());
     const HWND link = program.control(ProgramControl::homeLink);
-    movePointerTo(centreOf(link));
+    ASSERT_TRUE(movePointerTo(centreOf(link))) << "the pointer did not reach the link";
     ASSERT_TRUE(waitUntil([&] { return program.mouseHolder() == link; })) << "the link did not take the mouse";
 
     const std::optional<RECT> closeBox = program.closeBoxRect();

@@ -1,5 +1,7 @@
 #include "tests/support/user_input.h"
 
+#include "tests/support/wait_until.h"
+
 namespace {
 
 // Each event carries its own place on the screen (absolute, in the
@@ -25,13 +27,16 @@ bool pointerAt(POINT at)
 
 } // namespace
 
-void movePointerTo(POINT screenPoint)
+bool movePointerTo(POINT screenPoint)
 {
     INPUT move = mouseEvent(screenPoint, 0);
-    for (int attempt = 0; attempt < 20 && !pointerAt(screenPoint); ++attempt) {
+    // Sent again until the pointer is there: a late motion from the X
+    // server can move it back.
+    return waitUntil([&] {
+        if (pointerAt(screenPoint)) return true;
         SendInput(1, &move, sizeof move);
-        Sleep(20);
-    }
+        return false;
+    });
 }
 
 void jumpAndClickAt(POINT screenPoint)

@@ -6,8 +6,9 @@
 
 void clickAt(POINT screenPoint);
 
-// The pointer moves to the point, and nothing else happens.
-void movePointerTo(POINT screenPoint);
+// The pointer moves to the point, and nothing else happens. False when it
+// never got there.
+bool movePointerTo(POINT screenPoint);
 
 // The pointer jumps to the point in the same event as the button goes
 // down, then the button goes up: a hand faster than the window under the

@@ -13,7 +13,6 @@
 #include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
 #include "tests/support/rendered_control.h"
-#include "tests/support/wait_until.h"
 #include "tests/support/window_text.h"
 #include "tests/ui/recorded_opens.h"
 #include "ui/main_window_win.h"
@@ -390,15 +389,13 @@ TEST_F(HomeLinkTest, APressOpensTheSettingsAddressAtOnceWhateverTextTheLinkWasGi
     SendMessageA(link(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("C:\\windows\\system32\\winver.exe"));
     moveTo(20, 8);
     press({20, 8});
-    ASSERT_TRUE(waitUntil([&] { return !opens.addresses().empty(); })) << "the press opened nothing";
-    EXPECT_EQ(opens.addresses(), std::vector<std::string>{addressText});
+    ASSERT_EQ(opens.settledAddresses(), std::vector<std::string>{addressText});
     EXPECT_FALSE(opens.anyOpenedFromThisProcess()) << "the browser was started with this program's rights";
 
     // The release, wherever it is, opens nothing more.
     release({-5, 8});
     release({20, 8});
-    Sleep(500);
-    EXPECT_EQ(opens.addresses(), std::vector<std::string>{addressText});
+    EXPECT_EQ(opens.settledAddresses(), std::vector<std::string>{addressText});
 }
 
 TEST_F(HomeLinkTest, OpensOnlyForAPressOnItAndPassesOtherPressesOn)
@@ -416,12 +413,11 @@ TEST_F(HomeLinkTest, OpensOnlyForAPressOnItAndPassesOtherPressesOn)
     EXPECT_EQ(stopPresses, 1) << "the press on Stop did not reach it";
     EXPECT_NE(GetCapture(), link());
 
-    // Only this press opens; it comes last, so an earlier open would be
-    // recorded before it.
+    EXPECT_EQ(opens.settledAddresses(), std::vector<std::string>{}) << "a press on Stop opened the address";
+
     moveTo(20, 8);
     press({20, 8});
-    ASSERT_TRUE(waitUntil([&] { return !opens.addresses().empty(); })) << "the press opened nothing";
-    EXPECT_EQ(opens.addresses(), std::vector<std::string>{addressText});
+    EXPECT_EQ(opens.settledAddresses(), std::vector<std::string>{addressText});
 }
 
 // A screen point of the window where it hit-tests as `place`.

@@ -4,6 +4,10 @@
 
 #include <fstream>
 
+#include "platform/process_ops.h"
+#include "platform/text_format.h"
+#include "tests/support/wait_until.h"
+
 namespace {
 
 constexpr char httpCommandKey[] = "http\\shell\\open\\command";
@@ -33,6 +37,16 @@ void setDefaultValue(HKEY key, const std::string& value)
 {
     RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
+}
+
+// The recorder is a batch file, so every open runs a command interpreter
+// until its address is written. The test's prefix is its own: no other
+// command interpreter runs there.
+bool recorderRunning()
+{
+    for (const ProcessRecord& process : listProcesses())
+        if (compareText(process.imageName, "cmd.exe", false) == 0) return true;
+    return false;
 }
 
 } // namespace
@@ -77,6 +91,15 @@ std::vector<std::string> RecordedOpens::addresses() const
         opened.push_back(line);
     }
     return opened;
+}
+
+std::vector<std::string> RecordedOpens::settledAddresses() const
+{
+    // Generous: under the 32-bit emulator a command interpreter takes
+    // seconds to start.
+    constexpr DWORD limitMs = 60000;
+    if (!waitUntil([] { return !recorderRunning(); }, limitMs)) ADD_FAILURE() << "an open was never recorded";
+    return addresses();
 }
 
 bool RecordedOpens::anyOpenedFromThisProcess() const

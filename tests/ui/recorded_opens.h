@@ -22,6 +22,11 @@ public:
     // Every address opened so far, oldest first.
     std::vector<std::string> addresses() const;
 
+    // The same, once every open already started has been recorded: an open
+    // starts its command before the call that asks for it returns, so after
+    // a call that must open nothing more, this is all it will ever open.
+    std::vector<std::string> settledAddresses() const;
+
     // True when any of them was opened from this process.
     bool anyOpenedFromThisProcess() const;
 

@@ -8,11 +8,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "platform/window_ops.h"
+#include "platform/log_write_budget.h"
 #include "platform/screen_frame_win.h"
+#include "platform/window_ops.h"
 #include "platform/window_ops_win.h"
 #include "tests/support/rendered_control.h"
 #include "tests/support/wait_until.h"
@@ -21,47 +24,89 @@
 
 namespace {
 
-// Counts the paints of one control by wrapping its window procedure; any
-// number of controls at once. A paint onto the screen is a WM_PAINT or a
-// WM_PRINTCLIENT into the control's own window, as a label is drawn at
-// once; one into memory, as a test renders a control, is not.
-class PaintCounter {
+// Watches one control by wrapping its window procedure, in the control's
+// own character set; any number of controls at once. It notes when the
+// control is painted onto the screen: a WM_PAINT, or a WM_PRINTCLIENT into
+// the control's own window, as a label is drawn at once (one into memory,
+// as a test renders a control, is not). And it times each write of text
+// into it (EM_REPLACESEL), from the moment the text reaches the control to
+// the moment it is in: for the log, that lies inside the time the log
+// writer measures for the write, so the gap its budget asks after it is
+// never more than the gap the writer keeps.
+class ControlWatch {
 public:
-    explicit PaintCounter(HWND control) : control_(control)
+    struct Write {
+        LONGLONG start = 0;
+        LONGLONG end = 0;
+    };
+
+    explicit ControlWatch(HWND control) : control_(control), unicode_(IsWindowUnicode(control) != FALSE)
     {
-        counters()[control] = this;
-        original_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProcedure)));
+        watches()[control] = this;
+        const auto procedure = reinterpret_cast<LONG_PTR>(watchingProcedure);
+        original_ = reinterpret_cast<WNDPROC>(unicode_ ? SetWindowLongPtrW(control, GWLP_WNDPROC, procedure)
+                                                       : SetWindowLongPtrA(control, GWLP_WNDPROC, procedure));
     }
-    PaintCounter(const PaintCounter&) = delete;
-    PaintCounter& operator=(const PaintCounter&) = delete;
-    ~PaintCounter()
+    ControlWatch(const ControlWatch&) = delete;
+    ControlWatch& operator=(const ControlWatch&) = delete;
+    ~ControlWatch()
     {
-        SetWindowLongPtrA(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-        counters().erase(control_);
+        const auto original = reinterpret_cast<LONG_PTR>(original_);
+        if (unicode_)
+            SetWindowLongPtrW(control_, GWLP_WNDPROC, original);
+        else
+            SetWindowLongPtrA(control_, GWLP_WNDPROC, original);
+        watches().erase(control_);
     }
 
-    int paints() const { return paints_; }
+    int paints() const { return static_cast<int>(paintTicks_.size()); }
+
+    // The system tick count at each paint, oldest first.
+    const std::vector<DWORD>& paintTicks() const { return paintTicks_; }
+
+    // In performance-counter ticks, oldest first.
+    const std::vector<Write>& writes() const { return writes_; }
 
 private:
-    static std::map<HWND, PaintCounter*>& counters()
+    static std::map<HWND, ControlWatch*>& watches()
     {
-        static std::map<HWND, PaintCounter*> byControl;
+        static std::map<HWND, ControlWatch*> byControl;
         return byControl;
     }
 
-    static LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    static LONGLONG now()
     {
-        PaintCounter* counter = counters().at(window);
+        LARGE_INTEGER counter;
+        QueryPerformanceCounter(&counter);
+        return counter.QuadPart;
+    }
+
+    LRESULT forward(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const
+    {
+        return unicode_ ? CallWindowProcW(original_, window, message, wParam, lParam)
+                        : CallWindowProcA(original_, window, message, wParam, lParam);
+    }
+
+    static LRESULT CALLBACK watchingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        ControlWatch* watch = watches().at(window);
+        if (message == EM_REPLACESEL) {
+            const LONGLONG start = now();
+            const LRESULT result = watch->forward(window, message, wParam, lParam);
+            watch->writes_.push_back({start, now()});
+            return result;
+        }
         if (message == WM_PAINT ||
             (message == WM_PRINTCLIENT && WindowFromDC(reinterpret_cast<HDC>(wParam)) == window))
-            ++counter->paints_;
-        return CallWindowProcA(counter->original_, window, message, wParam, lParam);
+            watch->paintTicks_.push_back(GetTickCount());
+        return watch->forward(window, message, wParam, lParam);
     }
 
     HWND control_;
+    bool unicode_;
     WNDPROC original_ = nullptr;
-    int paints_ = 0;
+    std::vector<DWORD> paintTicks_;
+    std::vector<Write> writes_;
 };
 
 class ScreenUpdate : public testing::Test {
@@ -98,15 +143,17 @@ TEST_F(ScreenUpdate, ALabelAnswersWithItsNewestCaptionWithoutAskingTheWindowServ
 
 TEST_F(ScreenUpdate, CaptionsOfAFastWalkArePaintedOnceAFrameAndTheNewestIsShownAtTheEnd)
 {
-    PaintCounter status(controlWindow(statusLabel));
+    const ControlWatch status(controlWindow(statusLabel));
     constexpr int files = 300;
     for (int file = 1; file <= files; ++file) {
         setCaption(statusLabel, "正在查杀文件： d:\\dir\\file" + std::to_string(file) + ".dwg");
         pumpEvents();
     }
-    // Far fewer paints than captions: a frame lasts longer than a few
-    // files, however slow the machine.
-    EXPECT_LT(status.paints(), files / 4);
+    // However fast or slow the machine, no paint comes within a frame of
+    // the one before it.
+    const std::vector<DWORD>& ticks = status.paintTicks();
+    for (std::size_t paint = 1; paint < ticks.size(); ++paint)
+        EXPECT_GE(ticks[paint] - ticks[paint - 1], frameIntervalMs) << "paint " << paint << " of " << ticks.size();
     EXPECT_EQ(windowText(controlWindow(statusLabel)), "正在查杀文件： d:\\dir\\file300.dwg");
 
     paintPendingOutput();
@@ -115,7 +162,7 @@ TEST_F(ScreenUpdate, CaptionsOfAFastWalkArePaintedOnceAFrameAndTheNewestIsShownA
 
 TEST_F(ScreenUpdate, RefreshPaintsTheNewCountAtOnce)
 {
-    PaintCounter cleaned(controlWindow(cleanedLabel));
+    const ControlWatch cleaned(controlWindow(cleanedLabel));
     for (int count = 1; count <= 3; ++count) {
         setCaption(cleanedLabel, "病毒清除成功：" + std::to_string(count) + "个");
         refreshControl(cleanedLabel);
@@ -162,7 +209,7 @@ bool screenShowsLogText()
 
 TEST_F(ScreenUpdate, LabelCaptionReachesTheScreenOnlyWhenRefreshedOrAtTheNextFrame)
 {
-    PaintCounter status(controlWindow(statusLabel));
+    const ControlWatch status(controlWindow(statusLabel));
     setCaption(statusLabel, "正在查杀文件： c:\\windows\\");
     EXPECT_EQ(windowText(controlWindow(statusLabel)), "正在查杀文件： c:\\windows\\");
     EXPECT_EQ(status.paints(), 0) << "painted before a refresh";
@@ -174,10 +221,9 @@ TEST_F(ScreenUpdate, LabelCaptionReachesTheScreenOnlyWhenRefreshedOrAtTheNextFra
     refreshControl(statusLabel);
     EXPECT_EQ(status.paints(), 1) << "nothing was pending";
 
-    // Whatever ran before, a frame has passed by now: the next pump shows it.
+    // Once a frame is due, the next pump shows it.
     setCaption(statusLabel, "扫描文件数：3个");
-    constexpr DWORD moreThanAFrameMs = 100;
-    Sleep(moreThanAFrameMs);
+    ASSERT_TRUE(waitUntil(frameIsDue, 10000, 1));
     pumpEvents();
     EXPECT_EQ(status.paints(), 2);
     EXPECT_TRUE(screenShowsItsCaption(statusLabel));
@@ -207,30 +253,23 @@ std::string resultLine(int folder)
     return "病毒清除成功： d:\\drawings\\job" + std::to_string(folder) + "\\acaddoc.lsp";
 }
 
-double millisecondsSince(const LARGE_INTEGER& start)
+LONGLONG ticksPerMillisecond()
 {
-    LARGE_INTEGER now;
     LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return std::max<LONGLONG>(1, frequency.QuadPart / 1000);
 }
 
-TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenAFewTimesASecondAndTheLastLineFollowsWithoutARead)
+TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenNoSoonerThanTheBudgetAllowsAndTheLastLineFollowsWithoutARead)
 {
     const HWND log = controlWindow(logBox);
     setCaption(logBox, "");
     paintPendingOutput();
-    PaintCounter logPaints(log);
-    // The status label changes with every line and is repainted once a
-    // display frame: its paints count the burst's frames.
-    PaintCounter frames(controlWindow(statusLabel));
+    const ControlWatch logWatch(log);
 
     // As a scan that finds an infection in every folder: a line, a pass of
     // the event pump, a moment of work, and again. Nothing reads the log.
     constexpr int lines = 1000;
-    LARGE_INTEGER start;
-    QueryPerformanceCounter(&start);
     for (int line = 1; line <= lines; ++line) {
         setCaption(statusLabel, "正在查杀文件： d:\\drawings\\job" + std::to_string(line) + "\\acaddoc.lsp");
         appendText(logBox, "\r\n");
@@ -238,27 +277,30 @@ TEST_F(ScreenUpdate, ABurstOfLinesIsWrittenAFewTimesASecondAndTheLastLineFollows
         pumpEvents();
         Sleep(1);
     }
-    const double burstMs = millisecondsSince(start);
 
-    // Every write of the log repaints it once, and nothing else repaints it
-    // here. Writes are at least 100 ms apart, so at most every other frame
-    // has one; written once a frame, the log would paint with every frame.
-    constexpr double shortestWriteGapMs = 100;
-    const int writes = logPaints.paints();
-    SCOPED_TRACE("written " + std::to_string(writes) + " times in " + std::to_string(frames.paints()) +
-                 " frames, a burst of " + std::to_string(burstMs) + " ms");
-    EXPECT_LE(writes, 1 + static_cast<int>(burstMs / shortestWriteGapMs));
-    EXPECT_LE(writes, 1 + frames.paints() / 2);
-    EXPECT_GE(writes, 1) << "the log stood still";
+    // Each write came no sooner after the one before than that one's own
+    // time allowed: at least 100 ms, more after a slow write. Written once
+    // a frame, or after every line, the log would come sooner.
+    const std::vector<ControlWatch::Write> writes = logWatch.writes();
+    ASSERT_GE(writes.size(), 1u) << "the log stood still";
+    const LONGLONG perMs = ticksPerMillisecond();
+    for (std::size_t write = 1; write < writes.size(); ++write) {
+        const ControlWatch::Write& previous = writes[write - 1];
+        const LONGLONG gap = writes[write].start - previous.end;
+        const LONGLONG allowed = logWriteGap(previous.end - previous.start, perMs);
+        ASSERT_GE(gap, allowed) << "write " << write + 1 << " of " << writes.size() << " came " << gap / perMs
+                                << " ms after the one before; the budget asks " << allowed / perMs << " ms";
+    }
 
     // The last line is certainly held back now. With only the event pump
     // running, the log paints again, after a write of everything held: the
     // screen shows the whole log down to that line.
+    const int paintsBefore = logWatch.paints();
     appendText(logBox, "\r\n");
     appendText(logBox, resultLine(lines + 1));
     EXPECT_TRUE(waitUntil([&] {
         pumpEvents();
-        return logPaints.paints() > writes;
+        return logWatch.writes().size() > writes.size() && logWatch.paints() > paintsBefore;
     })) << "the last line never reached the screen";
     EXPECT_TRUE(showsItsNewestPaint(log));
 }
@@ -268,7 +310,7 @@ TEST_F(ScreenUpdate, TheFrameThatWritesTheLogAlsoPaintsIt)
     const HWND log = controlWindow(logBox);
     setCaption(logBox, "");
     paintPendingOutput();
-    PaintCounter logPaints(log);
+    const ControlWatch logPaints(log);
 
     // A cleared log is written at the next frame. The repaint the write
     // causes is paid there and then, inside the time that spaces the log's

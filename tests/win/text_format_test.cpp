@@ -1,5 +1,6 @@
 // The text operations where they meet the system: the C runtime's own
-// "%.13g", the code page's double-byte characters and the local clock.
+// "%.13g", the code page's double-byte characters and its conversion to UTF-16,
+// and the local clock.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "platform/code_page.h"
 #include "platform/text_format.h"
+#include "platform/wide_text_win.h"
 
 namespace {
 
@@ -81,6 +83,25 @@ TEST(CodePage, DoubleByteUpperCase)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(upperCaseDoubleByte(row.lead, row.trail), std::optional<std::uint16_t>(row.upper));
+    }
+}
+
+TEST(WideText, IsTheSameTextInUtf16)
+{
+    const struct {
+        const char* label;
+        std::string text;
+        std::wstring wide;
+    } rows[] = {
+        {"nothing", "", L""},
+        {"an address", "http://example.com/", L"http://example.com/"},
+        {"Chinese", "感谢您的使用！最后更新：2026年12月17日", L"感谢您的使用！最后更新：2026年12月17日"},
+        {"a path with Chinese", "d:\\图纸\\项目A\\acaddoc.lsp", L"d:\\图纸\\项目A\\acaddoc.lsp"},
+        {"a zero byte inside", std::string("a\0病", 4), std::wstring(L"a\0病", 3)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(wideText(row.text), row.wide);
     }
 }
 
