@@ -4,33 +4,38 @@
 #
 #   install-deps.sh                  the builds and every test, the 32-bit
 #                                    Wine and its emulator included
-#   install-deps.sh --clean-folder   what tools/clean-folder.sh and the demo
-#                                    need: the 64-bit build and the 64-bit Wine
-#   install-deps.sh --reader         what clean-folder.sh --list needs: Python
+#   install-deps.sh --clean-folder   what tools/clean-folder.sh needs to build
+#                                    the Linux program: CMake, make, g++
+#   install-deps.sh --window         what tools/demo.sh --window needs: the
+#                                    64-bit build and the 64-bit Wine
 set -euo pipefail
 
-for_tests=yes
+usage() { echo "usage: install-deps.sh [--clean-folder | --window]" >&2; exit 2; }
+kind=tests
 case "${1:-}" in
   '') ;;
-  --clean-folder) for_tests=no ;;
-  --reader) for_tests=no reader_only=yes ;;
-  -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
-  *) echo "usage: install-deps.sh [--clean-folder | --reader]" >&2; exit 2 ;;
+  --clean-folder) kind=clean-folder ;;
+  --window) kind=window ;;
+  -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+  *) usage ;;
 esac
-[ $# -le 1 ] || { echo "usage: install-deps.sh [--clean-folder | --reader]" >&2; exit 2; }
+[ $# -le 1 ] || usage
 
-packages=(
-  bubblewrap                                      # the sandbox of a run on a person's folder
-  cmake make g++ googletest                       # host build (and the icon maker), test support
-  g++-mingw-w64-x86-64                            # the 64-bit build
-  wine64 xvfb imagemagick                         # running it and pictures of its screen
-  fonts-wqy-microhei fonts-wine locales           # Chinese glyphs, title-bar glyphs, code page 936
-  python3                                         # reading the folder before and after a run; packing the release zip
-)
-if [ $for_tests = yes ]; then
-  packages+=(g++-mingw-w64-i686 xdotool)          # the 32-bit build; real X input by hand
+packages=(cmake make g++)                         # the Linux program, the host tests, the icon maker
+if [ $kind != clean-folder ]; then
+  packages+=(
+    g++-mingw-w64-x86-64                          # the 64-bit build
+    wine64 xvfb imagemagick                       # running it and pictures of its screen
+    fonts-wqy-microhei fonts-wine locales         # Chinese glyphs, title-bar glyphs, code page 936
+  )
 fi
-[ -z "${reader_only:-}" ] || packages=(python3)
+if [ $kind = tests ]; then
+  packages+=(
+    googletest python3                            # test support; test scripts and packing the release zip
+    g++-mingw-w64-i686 xdotool                    # the 32-bit build; real X input by hand
+    ntfs-3g attr                                  # the Linux clean's test on a real NTFS file system
+  )
+fi
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -44,7 +49,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
 
-[ -z "${reader_only:-}" ] || exit 0
+[ $kind != clean-folder ] || exit 0
 
 # Wine reads Unix file names through the locale: without zh_CN.UTF-8 the
 # program's code page 936 names come out mangled.
@@ -54,6 +59,6 @@ fi
 
 # The 32-bit build's tests run the 32-bit Wine (tools/wine/install-wine32.sh
 # says what that changes on the machine, and how to undo it).
-if [ $for_tests = yes ]; then
+if [ $kind = tests ]; then
   bash "$(dirname "$0")/wine/install-wine32.sh"
 fi

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Every wrong use of tools/clean-folder.sh and of the program ends with exit
+# code 2 and a message naming the fault, before anything is built or
+# changed; --help and --version are no error; the command as the README
+# gives it builds the program and lists a folder.
+#
+#   usage-test.sh PROGRAM
+set -euo pipefail
+program=$(realpath "${1:?program}")
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+script=$repo/tools/clean-folder.sh
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/cadclean-usage.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+folder=$root/disk
+mkdir -p "$folder/Support" "$root/other"
+echo infection >"$folder/acad.lsp"
+echo infection >"$folder/Support/acaddoc.lsp"
+echo "a clean file" >"$root/a-file.txt"
+listing() { find "$folder" "$root/a-file.txt" "$root/other" -printf '%y %m %s %p\n' | LC_ALL=C sort; }
+before=$(listing)
+
+# A cmake that only notes it was called: a wrong use must never get as far
+# as the build.
+shims=$root/shims
+mkdir -p "$shims"
+printf '#!/bin/sh\necho called >"%s/cmake-called"\nexit 1\n' "$root" >"$shims/cmake"
+chmod +x "$shims/cmake"
+
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+# Each row: what it is | the message (a fixed string) | the arguments, tab-separated.
+both=(
+  "an unknown option|unknown option --dry-run|--dry-run	$folder"
+  "an unknown short option|unknown option -r|-r	$folder"
+  "two folders|one folder only|$folder	$root/other"
+  "two folders after --|one folder only|--	$folder	$root/other"
+  "no folder|no folder given|--yes"
+  "no arguments at all|no folder given|"
+  "a file instead of a folder|is not a folder|$root/a-file.txt"
+  "a folder that does not exist|$root/missing|$root/missing"
+)
+program_only=(
+  "the root|the root or a system folder: refused|--list	/"
+  "the root by another name|the root or a system folder: refused|--list	/usr/.."
+  "/proc|the root or a system folder: refused|--list	/proc"
+  "a folder of /sys|the root or a system folder: refused|--list	/sys/kernel"
+  "/dev|the root or a system folder: refused|--list	/dev"
+  "--list with --yes|--list deletes nothing|--list	--yes	$folder"
+  "a clean not confirmed, with no terminal|not confirmed|$folder"
+)
+check_rows() {  # COMMAND ROWS...
+  local command=$1 row what message arguments code stderr
+  shift
+  for row in "$@"; do
+    IFS='|' read -r what message arguments <<<"$row"
+    local args=()
+    [ -z "$arguments" ] || IFS=$'\t' read -r -a args <<<"$arguments"
+    code=0
+    stderr=$(PATH="$shims:$PATH" "$command" "${args[@]+"${args[@]}"}" </dev/null 2>&1 >/dev/null) || code=$?
+    [ "$code" -eq 2 ] || fail "$(basename "$command"): $what: exit code $code, not 2"
+    grep -qF -- "$message" <<<"$stderr" || fail "$(basename "$command"): $what: no '$message' in: $stderr"
+  done
+}
+check_rows "$script" "${both[@]}"
+check_rows "$program" "${both[@]}" "${program_only[@]}"
+[ ! -e "$root/cmake-called" ] || fail "a wrong use of the script started a build"
+[ "$(listing)" = "$before" ] || fail "a wrong use changed something"
+
+for option in --help --version; do
+  code=0
+  out=$("$program" "$option" 2>&1) || code=$?
+  [ "$code" -eq 0 ] || fail "$option: exit code $code"
+done
+"$program" --help | grep -q -- '--one-file-system' || fail "--help does not name --one-file-system"
+"$program" --version | grep -qx 'cadclean [0-9.]*' || fail "--version: $("$program" --version)"
+
+# As the README says it: the script builds the program, then lists.
+code=0
+out=$("$script" --list "$folder" 2>"$root/script.err") || code=$?
+[ "$code" -eq 1 ] || fail "tools/clean-folder.sh --list: exit code $code, not 1: $(cat "$root/script.err")"
+[ "$(sort <<<"$out")" = "$(printf '%s\n' "$folder/Support/acaddoc.lsp" "$folder/acad.lsp" | sort)" ] ||
+  fail "tools/clean-folder.sh --list printed: $out"
+[ "$(listing)" = "$before" ] || fail "--list changed something"
+
+[ $failures -eq 0 ] && echo "usage: passed"
+[ $failures -eq 0 ]
