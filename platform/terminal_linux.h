@@ -9,6 +9,7 @@
 
 struct TerminalSettings {
     bool showLog = true;                // the engine's log lines on standard output
+    bool listing = false;               // files are found, not deleted: the progress line says so
     std::function<void()> onStopAsked;  // run once, inside the event pump, after a stop signal
 };
 

@@ -54,11 +54,22 @@ std::size_t terminalColumns()
     return size.ws_col;
 }
 
+// When only listing, the count the engine keeps as cleaned is the count found.
+std::string countersLine(const Terminal& screen)
+{
+    if (!screen.settings.listing)
+        return screen.captions[filesLabel] + "  " + screen.captions[cleanedLabel] + "  " +
+               screen.captions[failedLabel] + "  ";
+    const std::string_view cleanedPrefix = "病毒清除成功：";
+    std::string found = screen.captions[cleanedLabel];
+    if (found.starts_with(cleanedPrefix)) found.replace(0, cleanedPrefix.size(), "发现病毒：");
+    return screen.captions[filesLabel] + "  " + found + "  ";
+}
+
 void drawProgress()
 {
     Terminal& screen = terminal();
-    std::string line = screen.captions[filesLabel] + "  " + screen.captions[cleanedLabel] + "  " +
-                       screen.captions[failedLabel] + "  ";
+    std::string line = countersLine(screen);
     // One column short of the width: a line that fills it would wrap on
     // some terminals, and \r would then go back to the wrong row.
     const std::size_t columns = terminalColumns() - 1;

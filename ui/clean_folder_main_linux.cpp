@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     drive.folderTroubled = tallyFolderTrouble;
     mountFolderDrive(std::move(drive));
     catchStopSignals();
-    setUpTerminal({.showLog = !options.listOnly, .onStopAsked = onStopClicked});
+    setUpTerminal({.showLog = !options.listOnly, .listing = options.listOnly, .onStopAsked = onStopClicked});
     if (!options.listOnly)
         printNote("cadclean: d: in the log is " + printableText(tally.top) +
                   ". No Windows program runs from a mounted disk, so there is none to end:"

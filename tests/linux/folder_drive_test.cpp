@@ -31,7 +31,7 @@ protected:
     {
         temp.addFolder("disk");
         temp.addFile("outside/acad.lsp", "outside");
-        setUpTerminal({.showLog = false, .onStopAsked = {}});
+        setUpTerminal({.showLog = false, .listing = false, .onStopAsked = {}});
         scanState = {};
     }
 
