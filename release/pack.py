@@ -68,7 +68,7 @@ def zip_entry(name, seconds, mode):
     # since 1970: unzip on Linux then gives the files the commit's time in
     # any time zone, and the even-second rounding of the zip's own time goes.
     info.extra = struct.pack("<HHBl", 0x5455, 5, 1, seconds)
-    info.compress_type = zipfile.ZIP_DEFLATED
+    info.compress_type = zipfile.ZIP_STORED if name.endswith("/") else zipfile.ZIP_DEFLATED
     # Unix, so that unzip on Linux gives these modes, the same on every
     # builder's machine whatever its umask made of the files.
     info.create_system = 3

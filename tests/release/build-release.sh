@@ -31,10 +31,20 @@ cd "$source"
 cmake --preset "$preset" -B "$build" >/dev/null
 cmake --build "$build" --target package -j 2
 
-# Any program beyond the release's means the package target built more
-# than the release (a linker leaves its programs executable; CMake's own
-# checks build theirs under CMakeFiles).
-programs=$(cd "$build" && find . -name CMakeFiles -prune -o -type f -perm -u+x -print | sort)
+# Any program for the release's system beyond the release's means the
+# package target built more than the release: test programs, that is, not
+# the tools the build runs on the build machine (a Windows build's icon
+# maker). A program is an executable file (the linker leaves its programs
+# so) with the first bytes of the release's (MZ, ELF); CMake's own checks
+# build theirs under CMakeFiles.
+magic() { head -c 4 -- "$1" | od -An -tx1 | tr -d ' \n'; }
+if [ ! -f "$build/$1" ]; then
+  echo "build-release: the package target made no $1" >&2
+  exit 1
+fi
+kind=$(magic "$build/$1")
+programs=$(cd "$build" && find . -name CMakeFiles -prune -o -type f -perm -u+x -print | sort |
+  while read -r file; do [ "$(magic "$file")" != "$kind" ] || echo "$file"; done)
 expected=$(printf './%s\n' "$@" | sort)
 if [ "$programs" != "$expected" ]; then
   echo "build-release: the package target built other programs than the release's:" $programs >&2

@@ -70,9 +70,11 @@ readelf -h "$program" | grep -qE '^ +Machine: +Advanced Micro Devices X86-64$' |
 readelf -d "$program" | grep -q 'There is no dynamic section' || fail "cadclean has a dynamic section:"$'\n'"$(readelf -d "$program")"
 sections=$(readelf -SW "$program" | grep -oE '\.(symtab|strtab|debug_[a-z]+)' | sort -u || true)
 [ -z "$sections" ] || fail "cadclean is not stripped: "$sections
-for text in "${absent[@]}"; do
-  for file in "$program" "$linked"; do
-    ! strings -a "$file" | grep -qF -- "$text" || fail "$file holds the build path $text"
+for file in "$program" "$linked"; do
+  # Into a file first: grep -q ending the pipe early would fail strings.
+  strings -a "$file" >"$work/strings"
+  for text in "${absent[@]}"; do
+    ! grep -qF -- "$text" "$work/strings" || fail "$file holds the build path $text"
   done
 done
 
