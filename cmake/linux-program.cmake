@@ -26,3 +26,4 @@ target_link_libraries(cadclean_linux PRIVATE cadclean_linux_engine)
 # needed at run time.
 target_link_options(cadclean_linux PRIVATE -static)
 set_target_properties(cadclean_linux PROPERTIES OUTPUT_NAME cadclean)
+add_subdirectory(release/linux)

@@ -1,33 +1,37 @@
 #!/usr/bin/env bash
 # Builds the release once more, in another folder, later, in another time
 # zone, with another umask and, when run as root, as another user (nobody),
-# and compares it byte for byte with the build in FIRST: the program as
-# linked, the stripped program, the zip and the zip's SHA-256. A difference
-# fails with the first offset at which the two files differ.
+# and compares it byte for byte with the build in FIRST: each PROGRAM (the
+# program as linked and as stripped, paths in the build as build-release.sh
+# takes them), the archive (the one cadclean-*.zip or cadclean-*.tar.gz)
+# and the archive's SHA-256. A difference fails with the first offset at
+# which the two files differ.
 #
-#   reproducible-test.sh PRESET SOURCE FIRST SECOND
+#   reproducible-test.sh PRESET SOURCE FIRST SECOND PROGRAM...
 #
 # Not run as root, the second build is this user's own: a difference still
 # fails, but the same bytes end in exit code 77 (skipped), since another
-# builder's zip was not made.
+# builder's archive was not made.
 set -euo pipefail
 case "${1:-}" in
-  -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
 esac
-if [ $# -ne 4 ]; then
-  echo "usage: reproducible-test.sh PRESET SOURCE FIRST SECOND" >&2
+if [ $# -lt 5 ]; then
+  echo "usage: reproducible-test.sh PRESET SOURCE FIRST SECOND PROGRAM..." >&2
   exit 2
 fi
 preset=$1 source=$(realpath "$2") first=$3 second=$(realpath -m "$4")
+shift 4
+programs=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 
 shopt -s nullglob
-zips=("$first"/cadclean-*.zip)
-if [ ${#zips[@]} -ne 1 ]; then
-  echo "reproducible-test: expected one release zip in $first, found ${#zips[@]}" >&2
+archives=("$first"/cadclean-*.zip "$first"/cadclean-*.tar.gz)
+if [ ${#archives[@]} -ne 1 ]; then
+  echo "reproducible-test: expected one release archive in $first, found ${#archives[@]}" >&2
   exit 1
 fi
-zip=$(basename "${zips[0]}")
+archive=$(basename "${archives[0]}")
 
 # The other builder: nobody, with a home of its own for git, which reads
 # another user's checkout only when told it is safe. It must be able to read
@@ -48,12 +52,12 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
   fi
 fi
 
-(umask 077; TZ=CST-8 "${as_builder[@]+"${as_builder[@]}"}" "$here/build-release.sh" "$preset" "$source" "$second")
+(umask 077; TZ=CST-8 "${as_builder[@]+"${as_builder[@]}"}" "$here/build-release.sh" "$preset" "$source" "$second" "${programs[@]}")
 
-echo "first build: $first, zip made $(stat -c %y "$first/$zip")"
-echo "second build: $second, zip made $(stat -c '%y by %U' "$second/$zip" 2>/dev/null || echo never)"
+echo "first build: $first, $archive made $(stat -c %y "$first/$archive")"
+echo "second build: $second, $archive made $(stat -c '%y by %U' "$second/$archive" 2>/dev/null || echo never)"
 failed=0
-for file in ui/cadclean.exe release/cadclean.exe "$zip" "$zip.sha256"; do
+for file in "${programs[@]}" "$archive" "$archive.sha256"; do
   if [ ! -f "$second/$file" ]; then
     echo "FAIL: the second build made no $file" >&2
     failed=1
