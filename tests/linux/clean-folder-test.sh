@@ -257,38 +257,46 @@ PYTHON
 case_swap_race() {
   make_outside
   local folder
-  for folder in $(seq -w 1 400); do mkdir -p "$disk/f$folder/sub" && : >"$disk/f$folder/sub/acad.lsp"; done
+  for folder in $(seq -w 1 400); do mkdir -p "$disk/f$folder/sub"; done
   local outside_before
   outside_before=$(snapshot "$outside")
-  # Swaps folders for links to outside and back, every half millisecond.
-  python3 - "$disk" "$root" "$outside" <<'PYTHON' &
-import os, sys, time
+  local round swapper
+  for round in $(seq 1 10); do
+    # Put back between rounds, with nothing swapping: a file made through
+    # a swapped link would land outside.
+    for folder in $(seq -w 1 400); do : >"$disk/f$folder/sub/acad.lsp"; done
+    # Swaps folders for links to outside and back, every half millisecond,
+    # while the clean runs.
+    python3 - "$disk" "$root" "$outside" <<'PYTHON' &
+import os, signal, sys, time
 disk, root, outside = sys.argv[1:]
 folders = [f"f{number:03d}" for number in range(10, 400, 20)]
-while True:
+stop = False
+def on_term(*_):
+    global stop
+    stop = True
+signal.signal(signal.SIGTERM, on_term)
+started = False
+while not stop:
     for folder in folders:
-        try:
-            os.rename(f"{disk}/{folder}/sub", f"{root}/moved-{folder}")
-            os.symlink(outside, f"{disk}/{folder}/sub")
-        except OSError:
-            pass
+        os.rename(f"{disk}/{folder}/sub", f"{root}/moved-{folder}")
+        os.symlink(outside, f"{disk}/{folder}/sub")
+    if not started:
+        open(f"{root}/swapping", "w").close()
+        started = True
     time.sleep(0.0005)
     for folder in folders:
-        try:
-            os.unlink(f"{disk}/{folder}/sub")
-            os.rename(f"{root}/moved-{folder}", f"{disk}/{folder}/sub")
-        except OSError:
-            pass
+        os.unlink(f"{disk}/{folder}/sub")
+        os.rename(f"{root}/moved-{folder}", f"{disk}/{folder}/sub")
     time.sleep(0.0005)
 PYTHON
-  local swapper=$!
-  local round
-  for round in $(seq 1 10); do
-    for folder in $(seq -w 1 400); do { [ -e "$disk/f$folder/sub/acad.lsp" ] || : >"$disk/f$folder/sub/acad.lsp"; } 2>/dev/null || true; done
+    swapper=$!
+    while [ ! -e "$root/swapping" ] && kill -0 $swapper 2>/dev/null; do sleep 0.01; done
+    rm -f "$root/swapping"
     run "$root/race.out" "$root/race.err" --yes "$disk" || true
+    kill -TERM $swapper
+    wait $swapper || fail "the swapper failed"
   done
-  kill $swapper
-  wait $swapper 2>/dev/null || true
   [ "$(snapshot "$outside")" = "$outside_before" ] || fail "something outside changed while folders were swapped for links"
 }
 
