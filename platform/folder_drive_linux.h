@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/beneath_open_linux.h"
 #include "platform/unique_fd_linux.h"
