@@ -47,6 +47,17 @@ bool isSystemFileSystem(int fd)
     return false;
 }
 
+std::string whyNotOpened(const std::string& given, int error)
+{
+    std::string why = given + ": " + std::strerror(error);
+    // The kernel lets no one but the mounting user into a FUSE mount (a
+    // disk mounted by a desktop's file manager, say), not even root.
+    if (error == EACCES && geteuid() == 0)
+        why += " (even to root: a disk a user mounted through FUSE is closed to everyone else; run "
+               "this as that user, or unmount it and mount it again as root)";
+    return why;
+}
+
 } // namespace
 
 TopFolder openTopFolder(const std::string& given)
@@ -54,7 +65,7 @@ TopFolder openTopFolder(const std::string& given)
     TopFolder top;
     struct stat status {};
     if (stat(given.c_str(), &status) != 0) {
-        top.error = given + ": " + std::strerror(errno);
+        top.error = whyNotOpened(given, errno);
         return top;
     }
     if (!S_ISDIR(status.st_mode)) {
@@ -63,7 +74,7 @@ TopFolder openTopFolder(const std::string& given)
     }
     top.fd = UniqueFd(open(given.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.fd.valid() || fstat(top.fd.get(), &status) != 0) {
-        top.error = given + ": " + std::strerror(errno);
+        top.error = whyNotOpened(given, errno);
         top.fd.reset();
         return top;
     }
