@@ -12,6 +12,7 @@
 #include "platform/drive_path.h"
 #include "platform/folder_drive_linux.h"
 #include "platform/folder_listing_linux.h"
+#include "platform/text_format.h"
 
 namespace {
 
@@ -27,16 +28,6 @@ struct FolderSearch {
     std::optional<std::string> exactName;  // nothing: every entry
 };
 std::vector<std::unique_ptr<FolderSearch>> openSearches;
-
-bool sameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t at = 0; at < a.size(); ++at) {
-        const auto lower = [](unsigned char byte) { return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte; };
-        if (lower(static_cast<unsigned char>(a[at])) != lower(static_cast<unsigned char>(b[at]))) return false;
-    }
-    return true;
-}
 
 void reportTrouble(const std::string& below, int error)
 {
@@ -76,7 +67,11 @@ bool fillNext(FolderSearch& search, DirectoryEntry& entry)
         const ListedEntry& listed = listing.entries[search.next++];
         if (listed.gone) continue;
         const std::string_view name = listing.nameOf(listed);
-        if (search.exactName && !sameIgnoringCase(name, *search.exactName)) continue;
+        // The system's rule for an exact name: letter case ignored, as the
+        // engine's own comparison ignores it.
+        if (search.exactName &&
+            (name.size() != search.exactName->size() || compareText(name, *search.exactName, false) != 0))
+            continue;
         entry.name.assign(name);
         entry.attributes = listed.isFolder ? 0x10 : 0x20;
         return true;
