@@ -20,6 +20,7 @@ case "${1:-}" in
   *) usage ;;
 esac
 [ $# -le 1 ] || usage
+trap 'echo; echo "install-deps: stopped; what apt-get had installed stays installed, the rest is not" >&2; exit 130' INT TERM HUP
 
 packages=(cmake make g++)                         # the Linux program, the host tests, the icon maker
 if [ $kind != clean-folder ]; then
