@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/window_ops_win.h"
-#include "ui/main_window_win.h"
+#include "platform/win/window_ops_win.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

@@ -138,7 +138,7 @@ mkdir -p "$drive_q"
 build=$repo/build/win64
 # The driver starts q:\cadclean.exe; each timed build is copied there
 # before its run.
-cp "${program:-$build/ui/cadclean.exe}" "$drive_q/program.exe"
+cp "${program:-$build/ui/window/cadclean.exe}" "$drive_q/program.exe"
 [ -z "$before" ] || cp "$before" "$drive_q/before.exe"
 cp "$build/bench/scan_baseline.exe" "$build/bench/bench_driver.exe" "$build/bench/log_box_probe.exe" "$drive_q/"
 

@@ -2,23 +2,23 @@
 # texts, the Linux platform operations, and the terminal front end.
 
 add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
-  platform/beneath_open_linux.cpp
-  platform/code_page_linux.cpp
-  platform/directory_search_linux.cpp
-  platform/display_text.cpp
-  platform/drive_path.cpp
-  platform/folder_listing_linux.cpp
-  platform/process_ops_linux.cpp
-  platform/stop_signals_linux.cpp
-  platform/system_clock_linux.cpp
-  platform/window_ops_linux.cpp
-  ui/clean_folder_options.cpp
-  ui/clean_tally_linux.cpp
-  ui/leftover_reasons.cpp
-  ui/top_folder_linux.cpp)
+  platform/linux/beneath_open.cpp
+  platform/linux/code_page.cpp
+  platform/linux/directory_search.cpp
+  platform/linux/display_text.cpp
+  platform/linux/drive_path.cpp
+  platform/linux/folder_listing.cpp
+  platform/linux/process_ops.cpp
+  platform/linux/stop_signals.cpp
+  platform/linux/system_clock.cpp
+  platform/linux/window_ops.cpp
+  ui/terminal/clean_folder_options.cpp
+  ui/terminal/clean_tally.cpp
+  ui/terminal/leftover_reasons.cpp
+  ui/terminal/top_folder.cpp)
 cadclean_linux_options(cadclean_linux_engine)
 
-add_executable(cadclean_linux ui/clean_folder_main_linux.cpp)
+add_executable(cadclean_linux ui/terminal/main.cpp)
 cadclean_linux_options(cadclean_linux)
 target_compile_definitions(cadclean_linux PRIVATE CADCLEAN_VERSION="${PROJECT_VERSION}")
 target_link_libraries(cadclean_linux PRIVATE cadclean_linux_engine)

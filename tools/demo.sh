@@ -86,7 +86,7 @@ bash "$repo/tools/install-deps.sh" --window
 build=$repo/build/win64
 drive_q=$work/q
 mkdir -p "$drive_q"
-cp "$build/ui/cadclean.exe" "$build/tests/e2e/cadclean_demo_scan.exe" "$drive_q/"
+cp "$build/ui/window/cadclean.exe" "$build/tests/e2e/cadclean_demo_scan.exe" "$drive_q/"
 "$repo/tools/wine/safe-prefix.sh" "$prefix"
 source "$repo/tools/wine/wine-env.sh" "$prefix"
 "$repo/tools/wine/virtual-desktop.sh" "$prefix" 1024x768

@@ -1,4 +1,4 @@
-#include "platform/beneath_open_linux.h"
+#include "platform/linux/beneath_open.h"
 
 #include <fcntl.h>
 #include <linux/limits.h>

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/unique_fd_linux.h"
+#include "platform/linux/unique_fd.h"
 
 struct BeneathRules {
     bool oneFileSystem = false;  // refuse a folder on another mount

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/drive_path.h"
-#include "platform/folder_drive_linux.h"
-#include "platform/folder_listing_linux.h"
+#include "platform/linux/drive_path.h"
+#include "platform/linux/folder_drive.h"
+#include "platform/linux/folder_listing.h"
 #include "platform/text_format.h"
 
 namespace {

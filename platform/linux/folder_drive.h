@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/beneath_open_linux.h"
-#include "platform/unique_fd_linux.h"
+#include "platform/linux/beneath_open.h"
+#include "platform/linux/unique_fd.h"
 
 struct FileOutcome {
     std::string below;  // the folder below the drive's folder, "a/b"

@@ -1,4 +1,4 @@
-#include "platform/folder_listing_linux.h"
+#include "platform/linux/folder_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/drive_path.h"
+#include "platform/linux/drive_path.h"
 
 namespace {
 

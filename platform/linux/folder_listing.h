@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/unique_fd_linux.h"
+#include "platform/linux/unique_fd.h"
 
 struct ListedEntry {
     std::uint32_t nameOffset = 0;

@@ -1,4 +1,4 @@
-#include "platform/stop_signals_linux.h"
+#include "platform/linux/stop_signals.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/display_text.h"
-#include "platform/folder_drive_linux.h"
-#include "platform/stop_signals_linux.h"
-#include "platform/terminal_linux.h"
+#include "platform/linux/display_text.h"
+#include "platform/linux/folder_drive.h"
+#include "platform/linux/stop_signals.h"
+#include "platform/linux/terminal.h"
 #include "platform/text_format.h"
 
 namespace {

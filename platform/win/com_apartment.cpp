@@ -1,4 +1,4 @@
-#include "platform/com_apartment_win.h"
+#include "platform/win/com_apartment.h"
 
 #include <objbase.h>
 

@@ -1,8 +1,8 @@
-#include "platform/control_registry_win.h"
+#include "platform/win/control_registry.h"
 
 #include <array>
 
-#include "platform/log_writer_win.h"
+#include "platform/win/log_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/log_writer_win.h"
+#include "platform/win/log_writer.h"
 
 #include <algorithm>
 #include <utility>

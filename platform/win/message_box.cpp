@@ -1,5 +1,5 @@
 #include "platform/window_ops.h"
-#include "platform/screen_frame_win.h"
+#include "platform/win/screen_frame.h"
 
 #include <windows.h>
 

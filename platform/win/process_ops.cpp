@@ -4,7 +4,7 @@
 #include <tlhelp32.h>
 
 #include "platform/text_format.h"
-#include "platform/unique_handle_win.h"
+#include "platform/win/unique_handle.h"
 
 namespace {
 

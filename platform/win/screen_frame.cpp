@@ -1,11 +1,11 @@
-#include "platform/screen_frame_win.h"
+#include "platform/win/screen_frame.h"
 
 #include <windows.h>
 
 #include <array>
 
-#include "platform/control_registry_win.h"
-#include "platform/log_writer_win.h"
+#include "platform/win/control_registry.h"
+#include "platform/win/log_writer.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ bool frameIsDue();
 
 // What the event pump does once a display frame: changed labels are
 // painted, and the log gets the text held back for it if its own
-// budget allows a write now (see log_writer_win.h).
+// budget allows a write now (see log_writer.h).
 void showFrame();
 
 // Brings the screen wholly up to date with what the scan wrote: the log

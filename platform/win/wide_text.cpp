@@ -1,4 +1,4 @@
-#include "platform/wide_text_win.h"
+#include "platform/win/wide_text.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "platform/window_input_win.h"
+#include "platform/win/window_input.h"
 
-#include "platform/control_registry_win.h"
+#include "platform/win/control_registry.h"
 
 namespace {
 

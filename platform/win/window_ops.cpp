@@ -1,8 +1,8 @@
 #include "platform/window_ops.h"
-#include "platform/window_ops_win.h"
+#include "platform/win/window_ops_win.h"
 
-#include "platform/com_apartment_win.h"
-#include "platform/log_writer_win.h"
+#include "platform/win/com_apartment.h"
+#include "platform/win/log_writer.h"
 
 void appendText(Control control, const std::string& text)
 {

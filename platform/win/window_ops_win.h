@@ -3,6 +3,6 @@
 // loop and its tests: the control registry, the input pre-translation and
 // the display frame.
 
-#include "platform/control_registry_win.h"
-#include "platform/screen_frame_win.h"
-#include "platform/window_input_win.h"
+#include "platform/win/control_registry.h"
+#include "platform/win/screen_frame.h"
+#include "platform/win/window_input.h"

@@ -1,4 +1,4 @@
-#include "platform/display_text.h"
+#include "platform/linux/display_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/drive_path.h"
+#include "platform/linux/drive_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Linux platform under the engine: a real folder as drive d:, walked
 // and cleaned by the engine's own walk and name checks.
 
-#include "platform/folder_drive_linux.h"
+#include "platform/linux/folder_drive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
-#include "platform/terminal_linux.h"
+#include "platform/linux/terminal.h"
 #include "scan/directory_walk.h"
 #include "scan/infection_removal.h"
 #include "scan/scan_procedure.h"

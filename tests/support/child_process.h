@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/unique_handle_win.h"
+#include "platform/win/unique_handle.h"
 
 class ChildProcess {
 public:

@@ -14,10 +14,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/com_apartment_win.h"
+#include "platform/win/com_apartment.h"
 #include "tests/ui/recorded_opens.h"
-#include "ui/address_opener_win.h"
-#include "ui/desktop_shell_win.h"
+#include "ui/window/address_opener.h"
+#include "ui/window/desktop_shell.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/browser_command.h"
+#include "ui/window/browser_command.h"
 
 namespace {
 

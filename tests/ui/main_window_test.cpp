@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/com_apartment_win.h"
+#include "platform/win/com_apartment.h"
 #include "platform/window_ops.h"
-#include "platform/window_ops_win.h"
+#include "platform/win/window_ops_win.h"
 #include "tests/support/rendered_control.h"
 #include "tests/support/window_text.h"
 #include "tests/ui/recorded_opens.h"
-#include "ui/main_window_win.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

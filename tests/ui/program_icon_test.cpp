@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "ui/resources/resource_ids.h"
+#include "ui/window/resources/resource_ids.h"
 
 namespace {
 

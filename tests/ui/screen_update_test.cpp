@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "platform/log_write_budget.h"
-#include "platform/screen_frame_win.h"
+#include "platform/win/screen_frame.h"
 #include "platform/window_ops.h"
-#include "platform/window_ops_win.h"
+#include "platform/win/window_ops_win.h"
 #include "tests/support/rendered_control.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/window_text.h"
-#include "ui/main_window_win.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/window_ops.h"
-#include "platform/window_ops_win.h"
+#include "platform/win/window_ops_win.h"
 #include "tests/support/rendered_control.h"
-#include "ui/start_up_win.h"
+#include "ui/window/start_up.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/window_ops.h"
-#include "platform/window_ops_win.h"
+#include "platform/win/window_ops_win.h"
 
 namespace {
 

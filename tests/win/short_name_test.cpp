@@ -9,7 +9,7 @@
 #include <cwchar>
 
 #include "platform/file_ops.h"
-#include "platform/window_ops_win.h"
+#include "platform/win/window_ops_win.h"
 #include "scan/infection_removal.h"
 #include "scan/scan_procedure.h"
 #include "tests/support/test_folder.h"

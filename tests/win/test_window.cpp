@@ -1,6 +1,6 @@
 #include "tests/win/test_window.h"
 
-#include "platform/window_ops_win.h"
+#include "platform/win/window_ops_win.h"
 
 namespace {
 

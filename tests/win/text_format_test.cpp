@@ -16,7 +16,7 @@
 
 #include "platform/code_page.h"
 #include "platform/text_format.h"
-#include "platform/wide_text_win.h"
+#include "platform/win/wide_text.h"
 
 namespace {
 

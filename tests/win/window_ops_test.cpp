@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/window_ops.h"
-#include "platform/window_ops_win.h"
+#include "platform/win/window_ops_win.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/window_text.h"

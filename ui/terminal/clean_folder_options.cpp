@@ -1,4 +1,4 @@
-#include "ui/clean_folder_options.h"
+#include "ui/terminal/clean_folder_options.h"
 
 #include <algorithm>
 #include <string_view>

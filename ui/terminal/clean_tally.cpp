@@ -1,16 +1,16 @@
-#include "ui/clean_tally_linux.h"
+#include "ui/terminal/clean_tally.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <string_view>
 
-#include "platform/display_text.h"
-#include "platform/drive_path.h"
-#include "platform/terminal_linux.h"
+#include "platform/linux/display_text.h"
+#include "platform/linux/drive_path.h"
+#include "platform/linux/terminal.h"
 #include "platform/text_format.h"
 #include "scan/infection_removal.h"
-#include "ui/leftover_reasons.h"
+#include "ui/terminal/leftover_reasons.h"
 
 namespace {
 

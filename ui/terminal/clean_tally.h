@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_drive_linux.h"
+#include "platform/linux/folder_drive.h"
 
 struct CleanTally {
     std::string top;  // the folder, as the kernel resolved it

@@ -1,4 +1,4 @@
-#include "ui/leftover_reasons.h"
+#include "ui/terminal/leftover_reasons.h"
 
 #include <cerrno>
 #include <cstring>

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_text.h"
-#include "platform/folder_drive_linux.h"
-#include "platform/stop_signals_linux.h"
-#include "platform/terminal_linux.h"
-#include "ui/clean_folder_options.h"
-#include "ui/clean_tally_linux.h"
-#include "ui/top_folder_linux.h"
+#include "platform/linux/display_text.h"
+#include "platform/linux/folder_drive.h"
+#include "platform/linux/stop_signals.h"
+#include "platform/linux/terminal.h"
+#include "ui/terminal/clean_folder_options.h"
+#include "ui/terminal/clean_tally.h"
+#include "ui/terminal/top_folder.h"
 #include "ui/window_events.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/top_folder_linux.h"
+#include "ui/terminal/top_folder.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/unique_fd_linux.h"
+#include "platform/linux/unique_fd.h"
 
 struct TopFolder {
     UniqueFd fd;

@@ -1,4 +1,4 @@
-#include "ui/address_opener_win.h"
+#include "ui/window/address_opener.h"
 
 #include <windows.h>
 
@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "ui/browser_command.h"
-#include "ui/desktop_shell_win.h"
+#include "ui/window/browser_command.h"
+#include "ui/window/desktop_shell.h"
 
 namespace {
 

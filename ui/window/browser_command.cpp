@@ -1,4 +1,4 @@
-#include "ui/browser_command.h"
+#include "ui/window/browser_command.h"
 
 std::string browserCommandLine(std::string_view openCommand, std::string_view address)
 {

@@ -1,4 +1,4 @@
-#include "ui/child_control_win.h"
+#include "ui/window/child_control.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "ui/main_window_layout.h"
-#include "ui/window_class_win.h"
+#include "ui/window/main_window_layout.h"
+#include "ui/window/window_class.h"
 
 constexpr COLORREF colorRefOf(TextColour colour) { return RGB(colour.red, colour.green, colour.blue); }
 

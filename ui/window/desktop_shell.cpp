@@ -1,4 +1,4 @@
-#include "ui/desktop_shell_win.h"
+#include "ui/window/desktop_shell.h"
 
 #include <windows.h>
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/wide_text_win.h"
+#include "platform/win/wide_text.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "ui/home_link_win.h"
+#include "ui/window/home_link.h"
 
 #include <memory>
 #include <string>
 #include <type_traits>
 
-#include "ui/address_opener_win.h"
-#include "ui/child_control_win.h"
-#include "ui/settings.h"
+#include "ui/window/address_opener.h"
+#include "ui/window/child_control.h"
+#include "ui/window/settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "ui/main_window_layout.h"
+#include "ui/window/main_window_layout.h"
 
 // Registers the class on first use; null when the link cannot be made.
 HWND createHomeLink(HWND parent, const ControlLayout& layout);

@@ -1,10 +1,10 @@
-#include "ui/label_control_win.h"
+#include "ui/window/label_control.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
 
-#include "ui/child_control_win.h"
+#include "ui/window/child_control.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "ui/main_window_layout.h"
+#include "ui/window/main_window_layout.h"
 
 // Registers the class on first use; null when the label cannot be made.
 HWND createLabel(HWND parent, const ControlLayout& layout);

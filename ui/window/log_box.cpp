@@ -1,10 +1,10 @@
-#include "ui/log_box_win.h"
+#include "ui/window/log_box.h"
 
 #include <string>
 
 #include "platform/log_word_break.h"
-#include "platform/wide_text_win.h"
-#include "ui/child_control_win.h"
+#include "platform/win/wide_text.h"
+#include "ui/window/child_control.h"
 
 namespace {
 

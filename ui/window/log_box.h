@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "ui/main_window_layout.h"
+#include "ui/window/main_window_layout.h"
 
 // Made as a Unicode window: only then does the edit control hand its
 // word-break procedure the text in characters, under Windows and Wine

@@ -1,12 +1,12 @@
-#include "ui/main_window_win.h"
+#include "ui/window/main_window.h"
 
-#include "platform/window_ops_win.h"
-#include "ui/child_control_win.h"
-#include "ui/home_link_win.h"
-#include "ui/label_control_win.h"
-#include "ui/log_box_win.h"
-#include "ui/main_window_layout.h"
-#include "ui/resources/resource_ids.h"
+#include "platform/win/window_ops_win.h"
+#include "ui/window/child_control.h"
+#include "ui/window/home_link.h"
+#include "ui/window/label_control.h"
+#include "ui/window/log_box.h"
+#include "ui/window/main_window_layout.h"
+#include "ui/window/resources/resource_ids.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/control_kind.h"
 #include "platform/window_ops.h"
-#include "ui/settings.h"
+#include "ui/window/settings.h"
 
 inline constexpr char mainWindowCaption[] = "TovrinCAD杀毒软件 V2.3";
 inline constexpr int mainWindowWidth = 466;

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "ui/start_up_win.h"
+#include "ui/window/start_up.h"
 #include "ui/window_events.h"
 
 namespace {

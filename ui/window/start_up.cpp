@@ -1,8 +1,8 @@
-#include "ui/start_up_win.h"
+#include "ui/window/start_up.h"
 
-#include "platform/com_apartment_win.h"
+#include "platform/win/com_apartment.h"
 #include "platform/window_ops.h"
-#include "platform/window_ops_win.h"
+#include "platform/win/window_ops_win.h"
 
 namespace {
 

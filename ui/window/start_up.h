@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "ui/main_window_win.h"
+#include "ui/window/main_window.h"
 
 // Builds the window, hands its events to the handlers and runs the event
 // loop. The exit code of a WM_QUIT, or -1 when the window cannot be built.

@@ -1,4 +1,4 @@
-#include "ui/window_class_win.h"
+#include "ui/window/window_class.h"
 
 namespace {
 
