@@ -8,13 +8,18 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   platform/linux/display_text.cpp
   platform/linux/drive_path.cpp
   platform/linux/folder_listing.cpp
+  platform/linux/mount_table.cpp
   platform/linux/process_ops.cpp
   platform/linux/stop_signals.cpp
   platform/linux/system_clock.cpp
   platform/linux/window_ops.cpp
+  platform/linux/windows_disks.cpp
   ui/terminal/clean_folder_options.cpp
   ui/terminal/clean_tally.cpp
+  ui/terminal/infection_names.cpp
+  ui/terminal/json_line.cpp
   ui/terminal/leftover_reasons.cpp
+  ui/terminal/log_file.cpp
   ui/terminal/top_folder.cpp)
 cadclean_linux_options(cadclean_linux_engine)
 

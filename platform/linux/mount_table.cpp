@@ -1,0 +1,98 @@
+#include "platform/linux/mount_table.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool isOctalDigit(char byte)
+{
+    return byte >= '0' && byte <= '7';
+}
+
+std::vector<std::string_view> splitOn(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find(separator, start);
+        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+        parts.push_back(text.substr(start, stop - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool parseDeviceNumbers(std::string_view field, unsigned& major, unsigned& minor)
+{
+    const std::size_t colon = field.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == field.size()) return false;
+    unsigned* targets[] = {&major, &minor};
+    const std::string_view parts[] = {field.substr(0, colon), field.substr(colon + 1)};
+    for (int index = 0; index < 2; ++index) {
+        unsigned value = 0;
+        for (const char digit : parts[index]) {
+            if (digit < '0' || digit > '9') return false;
+            value = value * 10 + static_cast<unsigned>(digit - '0');
+        }
+        *targets[index] = value;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string unescapeMountField(std::string_view field)
+{
+    std::string bytes;
+    bytes.reserve(field.size());
+    for (std::size_t index = 0; index < field.size(); ++index) {
+        if (field[index] == '\\' && index + 3 < field.size() && field[index + 1] <= '3' && isOctalDigit(field[index + 1]) &&
+            isOctalDigit(field[index + 2]) && isOctalDigit(field[index + 3])) {
+            bytes += static_cast<char>((field[index + 1] - '0') * 64 + (field[index + 2] - '0') * 8 +
+                                       (field[index + 3] - '0'));
+            index += 3;
+            continue;
+        }
+        bytes += field[index];
+    }
+    return bytes;
+}
+
+std::vector<MountedFileSystem> parseMountInfo(std::string_view text)
+{
+    std::vector<MountedFileSystem> mounts;
+    for (const std::string_view line : splitOn(text, '\n')) {
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        const std::vector<std::string_view> fields = splitOn(line, ' ');
+        std::size_t separator = 6;
+        while (separator < fields.size() && fields[separator] != "-") ++separator;
+        if (separator + 2 >= fields.size()) continue;
+        MountedFileSystem mount;
+        if (!parseDeviceNumbers(fields[2], mount.major, mount.minor)) continue;
+        mount.mountPoint = unescapeMountField(fields[4]);
+        mount.mountOptions = std::string(fields[5]);
+        mount.type = unescapeMountField(fields[separator + 1]);
+        mount.source = unescapeMountField(fields[separator + 2]);
+        if (separator + 3 < fields.size()) mount.superOptions = std::string(fields[separator + 3]);
+        if (mount.mountPoint.empty() || mount.mountPoint[0] != '/') continue;
+        mounts.push_back(std::move(mount));
+    }
+    return mounts;
+}
+
+std::vector<MountedFileSystem> readMountTable()
+{
+    std::ifstream file("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return parseMountInfo(text.str());
+}
+
+bool hasMountOption(std::string_view options, std::string_view option)
+{
+    for (const std::string_view part : splitOn(options, ','))
+        if (part == option) return true;
+    return false;
+}

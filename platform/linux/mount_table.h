@@ -1,0 +1,31 @@
+#pragma once
+// The mounts this process sees, as the kernel lists them in
+// /proc/self/mountinfo.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct MountedFileSystem {
+    unsigned major = 0;       // the device's numbers (0:N for FUSE and other device-less mounts)
+    unsigned minor = 0;
+    std::string mountPoint;   // unescaped: the bytes of the path
+    std::string mountOptions; // of this mount ("rw,relatime")
+    std::string type;         // "ntfs3", "fuseblk", "vfat", ...
+    std::string source;       // "/dev/sdb2", or what the mount was given
+    std::string superOptions; // of the file system ("rw,uid=0,...")
+};
+
+// The kernel writes a space, tab, newline and backslash in a path as an
+// octal escape (\040, \011, \012, \134); every other byte stands as it is.
+std::string unescapeMountField(std::string_view field);
+
+// One entry per well-formed line; a line that does not have the fields of
+// the format is left out.
+std::vector<MountedFileSystem> parseMountInfo(std::string_view text);
+
+// The mounts of this process now; empty when /proc is not there.
+std::vector<MountedFileSystem> readMountTable();
+
+// True when one of the comma-separated options is `option` ("ro").
+bool hasMountOption(std::string_view options, std::string_view option);
