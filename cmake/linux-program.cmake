@@ -16,11 +16,13 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   platform/linux/windows_disks.cpp
   ui/terminal/clean_folder_options.cpp
   ui/terminal/clean_tally.cpp
+  ui/terminal/folder_overlap.cpp
   ui/terminal/infection_names.cpp
   ui/terminal/json_line.cpp
   ui/terminal/leftover_reasons.cpp
   ui/terminal/log_file.cpp
-  ui/terminal/top_folder.cpp)
+  ui/terminal/top_folder.cpp
+  ui/terminal/windows_disk_folders.cpp)
 cadclean_linux_options(cadclean_linux_engine)
 
 add_executable(cadclean_linux ui/terminal/main.cpp)

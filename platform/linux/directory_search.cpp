@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -16,7 +17,8 @@
 
 namespace {
 
-FolderDrive drive;
+constexpr std::size_t letterCount = 26;
+std::array<FolderDrive, letterCount> drives;
 // The folder the engine asks about, read once for its two listings and
 // all of its name checks.
 std::shared_ptr<FolderListing> heldListing;
@@ -29,24 +31,34 @@ struct FolderSearch {
 };
 std::vector<std::unique_ptr<FolderSearch>> openSearches;
 
-void reportTrouble(const std::string& below, int error)
+// The drive of a letter; an empty one (no folder) for any other text.
+FolderDrive& driveOf(std::optional<char> letter)
 {
-    if (drive.folderTroubled) drive.folderTroubled({below, error});
+    static FolderDrive none;
+    if (!letter || *letter < 'a' || *letter > 'z') return none;
+    return drives[static_cast<std::size_t>(*letter - 'a')];
+}
+
+void reportTrouble(const FolderDrive& drive, char letter, const std::string& below, int error)
+{
+    if (drive.folderTroubled) drive.folderTroubled({letter, below, error});
 }
 
 std::shared_ptr<FolderListing> readListing(const std::string& folderText, std::string below)
 {
+    const char letter = folderText[0];
+    const FolderDrive& drive = driveOf(letter);
     auto listing = std::make_shared<FolderListing>();
     listing->fd = openFolderBeneath(drive.top.get(), below, drive.rules);
     if (!listing->fd.valid()) {
         // A folder that is now a link, or on another file system when told
         // to stay on one, is left out on purpose: no trouble to report.
-        if (errno != ELOOP && errno != EXDEV && errno != ENOENT && errno != ENOTDIR) reportTrouble(below, errno);
+        if (errno != ELOOP && errno != EXDEV && errno != ENOENT && errno != ENOTDIR) reportTrouble(drive, letter, below, errno);
         return nullptr;
     }
     listing->folderText = folderText;
     listing->below = std::move(below);
-    if (const int error = readFolderEntries(*listing); error != 0) reportTrouble(listing->below, error);
+    if (const int error = readFolderEntries(*listing); error != 0) reportTrouble(drive, letter, listing->below, error);
     return listing;
 }
 
@@ -55,7 +67,7 @@ std::shared_ptr<FolderListing> listingOf(const std::string& folderText)
     if (heldListing && heldListing->folderText == folderText) return heldListing;
     heldListing.reset();
     std::optional<std::string> below = folderBelowDrive(folderText);
-    if (!below || !drive.top.valid()) return nullptr;
+    if (!below || !driveOf(driveLetterOf(folderText)).top.valid()) return nullptr;
     heldListing = readListing(folderText, std::move(*below));
     return heldListing;
 }
@@ -79,9 +91,9 @@ bool fillNext(FolderSearch& search, DirectoryEntry& entry)
     return false;
 }
 
-void markGone(const std::string& below, std::string_view engineName)
+void markGone(char letter, const std::string& below, std::string_view engineName)
 {
-    if (!heldListing || heldListing->below != below) return;
+    if (!heldListing || heldListing->folderText[0] != letter || heldListing->below != below) return;
     for (ListedEntry& listed : heldListing->entries)
         if (!listed.gone && heldListing->nameOf(listed) == engineName) {
             listed.gone = true;
@@ -100,11 +112,19 @@ int checkDeletable(int folder, const std::string& name)
 
 } // namespace
 
-void mountFolderDrive(FolderDrive settings)
+void mountFolderDrive(char letter, FolderDrive settings)
+{
+    if (letter < 'a' || letter > 'z') return;
+    heldListing.reset();
+    openSearches.clear();
+    driveOf(letter) = std::move(settings);
+}
+
+void unmountFolderDrives()
 {
     heldListing.reset();
     openSearches.clear();
-    drive = std::move(settings);
+    for (FolderDrive& drive : drives) drive = FolderDrive();
 }
 
 const std::string& folderBeingRead()
@@ -141,11 +161,13 @@ void closeSystemSearch(SearchHandle handle)
 bool deleteSystemFile(const std::string& path)
 {
     std::optional<DriveEntryPath> split = splitDrivePath(path);
-    if (!split || !drive.top.valid()) return false;
+    if (!split) return false;
+    const FolderDrive& drive = driveOf(split->drive);
+    if (!drive.top.valid()) return false;
 
     UniqueFd ownFolder;
     int folder = -1;
-    if (heldListing && heldListing->below == split->folder) {
+    if (heldListing && heldListing->folderText[0] == split->drive && heldListing->below == split->folder) {
         folder = heldListing->fd.get();
     } else {
         ownFolder = openFolderBeneath(drive.top.get(), split->folder, drive.rules);
@@ -154,14 +176,15 @@ bool deleteSystemFile(const std::string& path)
 
     int error = folder < 0 ? errno : checkDeletable(folder, split->name);
     if (error == 0 && !drive.listOnly && unlinkat(folder, split->name.c_str(), 0) != 0) error = errno;
-    if (error == 0) markGone(split->folder, swapSeparators(split->name));
-    if (drive.fileMet) drive.fileMet({split->folder, split->name, error});
+    if (error == 0) markGone(split->drive, split->folder, swapSeparators(split->name));
+    if (drive.fileMet) drive.fileMet({split->drive, split->folder, split->name, error});
     return error == 0;
 }
 
-bool listFolderAgain(const std::string& below, const std::function<bool(std::string_view)>& isWanted,
+bool listFolderAgain(char letter, const std::string& below, const std::function<bool(std::string_view)>& isWanted,
                      std::vector<std::string>& names, int& error)
 {
+    const FolderDrive& drive = driveOf(letter);
     FolderListing listing;
     listing.fd = openFolderBeneath(drive.top.get(), below, drive.rules);
     if (!listing.fd.valid()) {

@@ -12,11 +12,17 @@ std::string swapSeparators(std::string_view name)
     return swapped;
 }
 
+std::optional<char> driveLetterOf(std::string_view text)
+{
+    if (text.size() < 3 || text[0] < 'a' || text[0] > 'z' || text[1] != ':' || text[2] != '\\') return std::nullopt;
+    return text[0];
+}
+
 std::optional<std::string> folderBelowDrive(std::string_view folderText)
 {
-    const std::string_view root = folderDriveRoot;
-    if (!folderText.starts_with(root) || !folderText.ends_with('\\')) return std::nullopt;
-    const std::string_view below = folderText.substr(root.size(), folderText.size() - root.size());
+    constexpr std::size_t rootLength = 3;
+    if (!driveLetterOf(folderText) || !folderText.ends_with('\\')) return std::nullopt;
+    const std::string_view below = folderText.substr(rootLength);
     if (below.empty()) return std::string();
     // Every part between two backslashes is a name: none empty, none a dot entry.
     std::string folder;
@@ -38,7 +44,7 @@ std::optional<DriveEntryPath> splitDrivePath(std::string_view text)
     if (lastSeparator == std::string_view::npos || lastSeparator + 1 == text.size()) return std::nullopt;
     std::optional<std::string> folder = folderBelowDrive(text.substr(0, lastSeparator + 1));
     if (!folder) return std::nullopt;
-    return DriveEntryPath{std::move(*folder), swapSeparators(text.substr(lastSeparator + 1))};
+    return DriveEntryPath{text[0], std::move(*folder), swapSeparators(text.substr(lastSeparator + 1))};
 }
 
 std::string joinBelow(std::string_view top, std::string_view folder, std::string_view name)

@@ -1,8 +1,8 @@
 #pragma once
-// The one drive the Linux program lets the engine see: a folder opened
-// once, shown as d:. Every folder below it is opened relative to it, under
-// the kernel's containment; every deletion is relative to its parent
-// folder's descriptor.
+// The drives the Linux program lets the engine see: each a folder opened
+// once, shown as a drive letter of its own. Every folder below it is opened
+// relative to it, under the kernel's containment; every deletion is relative
+// to its parent folder's descriptor.
 
 #include <functional>
 #include <string>
@@ -13,12 +13,14 @@
 #include "platform/linux/unique_fd.h"
 
 struct FileOutcome {
+    char drive = 0;     // the drive's letter
     std::string below;  // the folder below the drive's folder, "a/b"
     std::string name;   // the file's own Linux name
     int error = 0;      // 0: deleted (or, listing only, found); else why it stays
 };
 
 struct FolderTrouble {
+    char drive = 0;
     std::string below;  // the folder that could not be read, or read to its end
     int error = 0;
 };
@@ -31,14 +33,18 @@ struct FolderDrive {
     std::function<void(const FolderTrouble&)> folderTroubled;
 };
 
-// From now on d: is this folder; every other drive letter is empty.
-void mountFolderDrive(FolderDrive drive);
+// From now on the drive `letter` (c to z) is this folder. A letter given no
+// folder is empty, as a missing drive is on Windows.
+void mountFolderDrive(char letter, FolderDrive drive);
+
+// Every drive empty again.
+void unmountFolderDrives();
 
 // The folder the engine reads now, in its own text ("d:\a\b\").
 const std::string& folderBeingRead();
 
-// Reads one folder of the drive afresh and gives the files in it bearing
+// Reads one folder of a drive afresh and gives the files in it bearing
 // `isWanted` names, without touching them; false with errno when the folder
 // cannot be read.
-bool listFolderAgain(const std::string& below, const std::function<bool(std::string_view)>& isWanted,
+bool listFolderAgain(char drive, const std::string& below, const std::function<bool(std::string_view)>& isWanted,
                      std::vector<std::string>& names, int& error);

@@ -91,6 +91,13 @@ void writeOut(std::FILE* stream, std::string_view text)
     if (stream == stdout && terminal().progressWanted) std::fflush(stdout);
 }
 
+void writeLogLine(std::string_view line)
+{
+    const TerminalSettings& settings = terminal().settings;
+    if (settings.copyLine) settings.copyLine(line);
+    if (!settings.jsonOnStandardOutput) writeOut(stdout, line);
+}
+
 } // namespace
 
 void setUpTerminal(TerminalSettings settings)
@@ -107,7 +114,7 @@ void finishTerminalOutput()
 {
     Terminal& screen = terminal();
     if (!screen.openLine.empty()) {
-        writeOut(stdout, screen.openLine);
+        writeLogLine(screen.openLine);
         screen.openLine.clear();
     }
     eraseProgress();
@@ -116,7 +123,19 @@ void finishTerminalOutput()
 
 void printLine(std::string_view text)
 {
+    const TerminalSettings& settings = terminal().settings;
+    if (settings.copyLine) settings.copyLine(text);
+    if (settings.jsonOnStandardOutput) {
+        std::fflush(stdout);
+        writeOut(stderr, text);
+        return;
+    }
     writeOut(stdout, text);
+}
+
+void printJsonLine(std::string_view json)
+{
+    writeOut(stdout, json);
 }
 
 void printNote(std::string_view text)
@@ -131,7 +150,7 @@ void appendText(Control control, const std::string& text)
     if (control != logBox || !screen.settings.showLog) return;
     // The engine writes every line break as a text of its own.
     if (text == "\r\n") {
-        writeOut(stdout, screen.openLine);
+        writeLogLine(screen.openLine);
         screen.openLine.clear();
         return;
     }

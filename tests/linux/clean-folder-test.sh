@@ -130,9 +130,9 @@ case_windows_tree() {
   run "$root/clean.out" "$root/clean.err" --yes "$disk" || code=$?
   expect_code "the clean" 0 $code
   [ "$(count_infection_files "$disk")" -eq 0 ] || fail "left after the clean: $(infection_files "$disk")"
-  [ "$(grep -c '病毒清除成功： d:\\' "$root/clean.out")" -eq 12 ] || fail "the log has not 12 success lines"
-  expect_in "the log" "$root/clean.out" '病毒清除成功： d:\Users\li\Documents\图纸\项目A\acaddoc.lsp'
-  expect_in "the log: a backslash in a name shows as a slash" "$root/clean.out" '病毒清除成功： d:\back/slash\acad.mnl'
+  [ "$(grep -c '病毒清除成功： c:\\' "$root/clean.out")" -eq 12 ] || fail "the log has not 12 success lines"
+  expect_in "the log" "$root/clean.out" '病毒清除成功： c:\Users\li\Documents\图纸\项目A\acaddoc.lsp'
+  expect_in "the log: a backslash in a name shows as a slash" "$root/clean.out" '病毒清除成功： c:\back/slash\acad.mnl'
   expect_in "the summary" "$root/clean.out" "全部文件扫描完毕！发现病毒一共12个，其中成功清除有：12个，清除失败有：0个！"
   expect_in "the report" "$root/clean.out" "12 files deleted"
   expect_in "the note" "$root/clean.err" "No Windows program runs from a mounted disk"
@@ -174,7 +174,7 @@ case_left_behind() {
   expect_in "as nobody" "$root/nobody.out" "the folder is not writable for this user"
   expect_in "as nobody" "$root/nobody.out" "$disk/closed/"
   expect_in "as nobody" "$root/nobody.out" "this user may not read it"
-  expect_in "as nobody: the log" "$root/nobody.out" '病毒清除失败： d:\unwritable\acaddoc.lsp'
+  expect_in "as nobody: the log" "$root/nobody.out" '病毒清除失败： c:\unwritable\acaddoc.lsp'
   # Listing too names the folder it could not read.
   code=0
   setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all \

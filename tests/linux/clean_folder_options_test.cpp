@@ -22,9 +22,13 @@ TEST(CleanFolderOptions, EveryWrongUseIsNamed)
         {{"--yes"}, "no folder given"},
         {{"--dry-run", "/mnt/win"}, "unknown option --dry-run"},
         {{"-r", "/mnt/win"}, "unknown option -r"},
-        {{"/mnt/a", "/mnt/b"}, "one folder only"},
-        {{"--", "/mnt/a", "/mnt/b"}, "one folder only"},
         {{""}, "empty"},
+        {{"/mnt/a", ""}, "empty"},
+        {{"--all-windows-disks", "/mnt/a"}, "--all-windows-disks takes no folder"},
+        {{"--log"}, "--log takes a file name"},
+        {{"/mnt/a", "--log"}, "--log takes a file name"},
+        {{"--log", "", "/mnt/a"}, "not an empty text"},
+        {{"--log=", "/mnt/a"}, "not an empty text"},
         {{"--list", "--yes", "/mnt/win"}, "--list deletes nothing"},
     };
     for (const WrongUse& row : cases) {
@@ -38,7 +42,7 @@ TEST(CleanFolderOptions, OptionsAndTheFolderAreTakenInAnyOrder)
 {
     const ParsedCommandLine parsed = parseCleanFolderArguments({"-x", "/mnt/win", "--yes"});
     ASSERT_EQ(parsed.error, "");
-    EXPECT_EQ(parsed.options.folder, "/mnt/win");
+    EXPECT_EQ(parsed.options.folders, std::vector<std::string>{"/mnt/win"});
     EXPECT_TRUE(parsed.options.confirmed);
     EXPECT_TRUE(parsed.options.oneFileSystem);
     EXPECT_FALSE(parsed.options.listOnly);
@@ -46,12 +50,32 @@ TEST(CleanFolderOptions, OptionsAndTheFolderAreTakenInAnyOrder)
     // After "--" a folder may begin with a dash.
     const ParsedCommandLine dashed = parseCleanFolderArguments({"--list", "--", "--yes"});
     ASSERT_EQ(dashed.error, "");
-    EXPECT_EQ(dashed.options.folder, "--yes");
+    EXPECT_EQ(dashed.options.folders, std::vector<std::string>{"--yes"});
     EXPECT_TRUE(dashed.options.listOnly);
     EXPECT_FALSE(dashed.options.confirmed);
 
+    // Several folders in the order given; --log's file is not a folder.
+    const ParsedCommandLine several =
+        parseCleanFolderArguments({"/mnt/a", "--log", "/tmp/x.log", "--json", "/mnt/b", "--", "-c"});
+    ASSERT_EQ(several.error, "");
+    EXPECT_EQ(several.options.folders, (std::vector<std::string>{"/mnt/a", "/mnt/b", "-c"}));
+    EXPECT_EQ(several.options.logFile, "/tmp/x.log");
+    EXPECT_TRUE(several.options.json);
+    EXPECT_EQ(parseCleanFolderArguments({"--log=/tmp/y.log", "/mnt/a"}).options.logFile, "/tmp/y.log");
+    EXPECT_TRUE(parseCleanFolderArguments({"--all-windows-disks", "--list"}).options.allWindowsDisks);
+    EXPECT_TRUE(parseCleanFolderArguments({"--names"}).options.names);
+
     EXPECT_TRUE(parseCleanFolderArguments({"--help"}).options.help);
     EXPECT_EQ(parseCleanFolderArguments({"--help", "--bogus"}).error, "unknown option --bogus");
+}
+
+TEST(CleanFolderOptions, AsManyFoldersAsTheEngineHasDrivesAndNoMore)
+{
+    std::vector<std::string> folders;
+    for (std::size_t index = 0; index < mostFolders; ++index) folders.push_back("/mnt/" + std::to_string(index));
+    EXPECT_EQ(parseCleanFolderArguments(folders).error, "");
+    folders.push_back("/mnt/one-more");
+    EXPECT_NE(parseCleanFolderArguments(folders).error.find("24 folders given: at most 23"), std::string::npos);
 }
 
 TEST(CleanFolderOptions, TheHelpNamesEveryInfectionNameOnceAndFitsATerminal)

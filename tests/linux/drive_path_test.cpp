@@ -11,7 +11,7 @@ struct FolderCase {
     std::optional<std::string> below;
 };
 
-TEST(DrivePath, FolderTextsBecomePathsBelowTheFolderOnlyForDriveD)
+TEST(DrivePath, FolderTextsBecomePathsBelowTheirDrivesFolder)
 {
     const FolderCase cases[] = {
         {"d:\\", ""},
@@ -19,7 +19,9 @@ TEST(DrivePath, FolderTextsBecomePathsBelowTheFolderOnlyForDriveD)
         {"d:\\图纸\\项目A\\", "图纸/项目A"},
         // A name's own slash (a backslash on Linux) comes back as a backslash.
         {"d:\\a/b\\c\\", "a\\b/c"},
-        {"c:\\", std::nullopt},
+        {"c:\\", ""},
+        {"z:\\acad\\", "acad"},
+        {"1:\\", std::nullopt},
         {"d:", std::nullopt},
         {"d:\\Users", std::nullopt},
         {"d:\\Users\\\\li\\", std::nullopt},
@@ -46,7 +48,11 @@ TEST(DrivePath, AnEntryTextSplitsIntoItsFolderAndItsLinuxName)
     EXPECT_EQ(atTop->name, "acad.lsp");
 
     EXPECT_FALSE(splitDrivePath("d:\\Users\\"));
-    EXPECT_FALSE(splitDrivePath("e:\\acad.lsp"));
+    const std::optional<DriveEntryPath> onE = splitDrivePath("e:\\x\\acad.lsp");
+    ASSERT_TRUE(onE);
+    EXPECT_EQ(onE->drive, 'e');
+    EXPECT_EQ(onE->folder, "x");
+    EXPECT_FALSE(splitDrivePath("E:\\acad.lsp"));
     EXPECT_FALSE(splitDrivePath("acad.lsp"));
 }
 

@@ -31,7 +31,8 @@ protected:
     {
         temp.addFolder("disk");
         temp.addFile("outside/acad.lsp", "outside");
-        setUpTerminal({.showLog = false, .listing = false, .onStopAsked = {}});
+        setUpTerminal({.showLog = false, .listing = false, .onStopAsked = {}, .jsonOnStandardOutput = false, .copyLine = {}});
+        unmountFolderDrives();
         scanState = {};
     }
 
@@ -42,7 +43,7 @@ protected:
         drive.listOnly = listOnly;
         drive.fileMet = [this](const FileOutcome& outcome) { outcomes.push_back(outcome); };
         drive.folderTroubled = [this](const FolderTrouble& trouble) { troubles.push_back(trouble); };
-        mountFolderDrive(std::move(drive));
+        mountFolderDrive('d', std::move(drive));
     }
 
     bool walk()

@@ -3,22 +3,26 @@
 #include <algorithm>
 #include <string_view>
 
-#include "scan/infection_removal.h"
+#include "ui/terminal/infection_names.h"
 
 namespace {
 
-constexpr char usageBeforeNames[] = R"(usage: cadclean [--list] [--yes] [--one-file-system] FOLDER
-       cadclean --help | --version
+constexpr char usageBeforeNames[] = R"(usage: cadclean [--list] [--yes] [-x] [--json] [--log FILE] FOLDER...
+       cadclean [--list] [--yes] [-x] [--json] [--log FILE] --all-windows-disks
+       cadclean --names | --help | --version
 
-Deletes, with no copy kept, every file in FOLDER and below it named like an
-AutoCAD virus file, in any letter case, whatever its content:
+Deletes, with no copy kept, every file in each FOLDER and below it named
+like an AutoCAD virus file, in any letter case, whatever its content:
 )";
 
 constexpr char usageAfterNames[] = R"(
 
-FOLDER is typically a Windows disk mounted read-write.
+A FOLDER is typically a Windows disk mounted read-write. Up to 23 folders
+are cleaned in one run, each as a drive of its own: the first as c:, the
+next as d:, and so on (q: left out); a folder given twice or one inside
+another is refused.
 
-The log (in Chinese) shows FOLDER as drive d:. Standard error shows the
+The log (in Chinese) shows each FOLDER as its drive. Standard error shows the
 counters and the folder being read while it runs, on a terminal. Afterwards
 every file bearing one of the names that is still there is listed, with why
 and what to do. A folder named like one of the files is left alone; a
@@ -32,6 +36,18 @@ changed.
   -x, --one-file-system
                      do not go into a disk mounted below FOLDER; by default
                      mounts below it are cleaned too, as find does
+  --all-windows-disks
+                     the folders are every mounted Windows disk (NTFS, FAT,
+                     exFAT) but the running system's own; read-only ones and
+                     Windows partitions not mounted are listed with the
+                     command that makes them writable; nothing is mounted
+  --json             standard output carries one JSON object per line: each
+                     file found, deleted or left, each folder not searched,
+                     then the counts; the report goes to standard error and
+                     the log only to --log (fields: docs/linux.md)
+  --log FILE         append the log and the report to FILE (UTF-8), with the
+                     time and which drive letter is which folder
+  --names            print the names above, one a line, and nothing else
   --help             this text
   --version          the version
 
@@ -46,9 +62,7 @@ changed; 130 stopped by Ctrl-C.
 // The names the engine checks, each once, wrapped as the rest of the text.
 std::string infectionNamesWrapped()
 {
-    std::vector<std::string_view> names;
-    for (const char* name : infectionNameList)
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+    const std::vector<std::string_view> names = distinctInfectionNames();
     std::string text;
     std::size_t lineLength = 0;
     for (const std::string_view name : names) {
@@ -78,14 +92,28 @@ ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& argu
     ParsedCommandLine parsed;
     CleanFolderOptions& options = parsed.options;
     bool optionsEnded = false;
-    bool folderGiven = false;
+    bool logFileExpected = false;
     const auto fail = [&parsed](std::string error) {
         parsed.error = std::move(error);
         return parsed;
     };
     for (const std::string& argument : arguments) {
+        if (logFileExpected) {
+            if (argument.empty()) return fail("--log takes a file name, not an empty text");
+            options.logFile = argument;
+            logFileExpected = false;
+            continue;
+        }
         if (!optionsEnded && argument.starts_with("-") && argument != "-") {
             if (argument == "--") optionsEnded = true;
+            else if (argument == "--log") logFileExpected = true;
+            else if (argument.starts_with("--log=")) {
+                options.logFile = argument.substr(6);
+                if (options.logFile.empty()) return fail("--log takes a file name, not an empty text");
+            }
+            else if (argument == "--json") options.json = true;
+            else if (argument == "--names") options.names = true;
+            else if (argument == "--all-windows-disks") options.allWindowsDisks = true;
             else if (argument == "--list") options.listOnly = true;
             else if (argument == "--yes") options.confirmed = true;
             else if (argument == "-x" || argument == "--one-file-system") options.oneFileSystem = true;
@@ -94,13 +122,17 @@ ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& argu
             else return fail("unknown option " + argument);
             continue;
         }
-        if (folderGiven) return fail("one folder only (given: " + options.folder + " and " + argument + ")");
-        if (argument.empty()) return fail("the folder is an empty text");
-        options.folder = argument;
-        folderGiven = true;
+        if (argument.empty()) return fail("a folder is an empty text");
+        options.folders.push_back(argument);
     }
-    if (options.help || options.version) return parsed;
-    if (!folderGiven) return fail("no folder given");
+    if (logFileExpected) return fail("--log takes a file name");
+    if (options.help || options.version || options.names) return parsed;
+    if (options.allWindowsDisks && !options.folders.empty())
+        return fail("--all-windows-disks takes no folder: it finds the folders itself");
+    if (!options.allWindowsDisks && options.folders.empty()) return fail("no folder given");
+    if (options.folders.size() > mostFolders)
+        return fail(std::to_string(options.folders.size()) + " folders given: at most " + std::to_string(mostFolders) +
+                    " in one run (drives c: to z: but q:)");
     if (options.listOnly && options.confirmed) return fail("--list deletes nothing: it takes no --yes");
     return parsed;
 }

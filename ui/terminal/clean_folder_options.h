@@ -8,9 +8,13 @@ struct CleanFolderOptions {
     bool listOnly = false;       // --list: name what a clean would delete, change nothing
     bool confirmed = false;      // --yes: do not ask before deleting
     bool oneFileSystem = false;  // --one-file-system: do not cross into other mounts
+    bool allWindowsDisks = false; // --all-windows-disks: every mounted Windows disk is a folder
+    bool json = false;           // --json: JSON lines on standard output
+    std::string logFile;         // --log FILE: the log appended to FILE
+    bool names = false;          // --names: the infection names, one a line
     bool help = false;
     bool version = false;
-    std::string folder;
+    std::vector<std::string> folders;  // in the order given: drive c:, d:, ... (q: left out)
 };
 
 struct ParsedCommandLine {
@@ -19,6 +23,9 @@ struct ParsedCommandLine {
 };
 
 ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& arguments);
+
+// As many folders as the engine has drives (c: to z: but q:).
+inline constexpr std::size_t mostFolders = 23;
 
 // The text of --help, the infection names taken from the engine's own list.
 std::string cleanFolderUsage();

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string_view>
 
 #include "platform/linux/display_text.h"
@@ -10,18 +11,31 @@
 #include "platform/linux/terminal.h"
 #include "platform/text_format.h"
 #include "scan/infection_removal.h"
+#include "scan/scan_procedure.h"
+#include "ui/terminal/json_line.h"
 #include "ui/terminal/leftover_reasons.h"
 
 namespace {
 
-std::string shownPath(std::string_view below, std::string_view name)
+std::string linuxPath(char drive, std::string_view below, std::string_view name)
 {
-    return printableText(joinBelow(cleanTally().top, below, name));
+    return joinBelow(cleanTally().tops[drive], below, name);
 }
 
-std::string refusalKey(std::string_view below, std::string_view name)
+std::string shownPath(char drive, std::string_view below, std::string_view name)
 {
-    std::string key(below);
+    return printableText(linuxPath(drive, below, name));
+}
+
+std::string driveName(char drive)
+{
+    return std::string(1, drive) + ":";
+}
+
+std::string refusalKey(char drive, std::string_view below, std::string_view name)
+{
+    std::string key(1, drive);
+    key += below;
     key += '\0';
     key += name;
     return key;
@@ -44,6 +58,28 @@ bool runningAsRoot()
     return geteuid() == 0;
 }
 
+std::size_t totalDeleted()
+{
+    std::size_t total = 0;
+    for (const auto& [drive, deleted] : cleanTally().deleted) total += deleted;
+    return total;
+}
+
+// A file or folder event of --json.
+JsonLine jsonEvent(std::string_view event, char drive, const std::string& path)
+{
+    JsonLine line;
+    line.add("event", event).add("drive", driveName(drive)).addPath("path", path);
+    return line;
+}
+
+void addReason(JsonLine& line, int error, const LeftoverReason& reason)
+{
+    line.add("reason", reason.why).add("what_to_do", reason.whatToDo);
+    const char* name = error != 0 ? strerrorname_np(error) : nullptr;
+    line.add("error", name != nullptr ? name : "");
+}
+
 // Folders that could not be read; true when there were any.
 bool reportUnreadFolders(void (*print)(std::string_view))
 {
@@ -53,10 +89,37 @@ bool reportUnreadFolders(void (*print)(std::string_view))
           " could not be read, so what is in them was not searched:");
     for (const FolderTrouble& trouble : tally.unreadFolders) {
         const LeftoverReason reason = reasonFolderUnread(trouble.error, runningAsRoot());
-        print("  " + printableText(joinBelow(tally.top, trouble.below, "")));
+        print("  " + shownPath(trouble.drive, trouble.below, ""));
         print("      " + reason.why + ": " + reason.whatToDo);
+        if (tally.json) {
+            JsonLine line = jsonEvent("unsearched", trouble.drive, linuxPath(trouble.drive, trouble.below, ""));
+            addReason(line, trouble.error, reason);
+            printJsonLine(line.text());
+        }
     }
     return true;
+}
+
+void printSummaryJson(std::string_view mode, std::size_t found, std::size_t left, const char* stoppedBy, int exitCode)
+{
+    const CleanTally& tally = cleanTally();
+    if (!tally.json) return;
+    std::string drives = "[";
+    for (const auto& [drive, top] : tally.tops) {
+        if (drives.size() > 1) drives += ',';
+        drives += JsonLine().add("drive", driveName(drive)).addPath("path", top).text();
+    }
+    drives += ']';
+    JsonLine line;
+    line.add("event", "summary").add("mode", mode).addRaw("drives", drives);
+    line.add("files_scanned", std::int64_t{scanState.filesScanned});
+    if (tally.listOnly) line.add("found", static_cast<std::int64_t>(found));
+    else line.add("deleted", static_cast<std::int64_t>(totalDeleted())).add("left", static_cast<std::int64_t>(left));
+    line.add("unsearched", static_cast<std::int64_t>(tally.unreadFolders.size()));
+    if (stoppedBy != nullptr) line.add("stopped_by", stoppedBy);
+    else line.addRaw("stopped_by", "null");
+    line.add("exit_code", std::int64_t{exitCode});
+    printJsonLine(line.text());
 }
 
 } // namespace
@@ -71,13 +134,19 @@ void tallyFileMet(const FileOutcome& outcome)
 {
     CleanTally& tally = cleanTally();
     ++tally.met;
-    tally.foldersWithFinds.insert(outcome.below);
+    tally.foldersWithFinds.insert({outcome.drive, outcome.below});
     if (outcome.error != 0) {
-        tally.refusals[refusalKey(outcome.below, outcome.name)] = outcome.error;
+        tally.refusals[refusalKey(outcome.drive, outcome.below, outcome.name)] = outcome.error;
         return;
     }
-    if (tally.listOnly) printLine(shownPath(outcome.below, outcome.name));
-    else ++tally.deleted;
+    if (tally.listOnly) {
+        ++tally.listed;
+        if (tally.json) printJsonLine(jsonEvent("found", outcome.drive, linuxPath(outcome.drive, outcome.below, outcome.name)).text());
+        else printLine(shownPath(outcome.drive, outcome.below, outcome.name));
+        return;
+    }
+    ++tally.deleted[outcome.drive];
+    if (tally.json) printJsonLine(jsonEvent("deleted", outcome.drive, linuxPath(outcome.drive, outcome.below, outcome.name)).text());
 }
 
 void tallyFolderTrouble(const FolderTrouble& trouble)
@@ -85,60 +154,99 @@ void tallyFolderTrouble(const FolderTrouble& trouble)
     cleanTally().unreadFolders.push_back(trouble);
 }
 
+std::string driveLettersNote()
+{
+    std::string note;
+    for (const auto& [drive, top] : cleanTally().tops) {
+        if (!note.empty()) note += ", ";
+        note += driveName(drive) + " " + printableText(top);
+    }
+    return note;
+}
+
 int reportList()
 {
     const CleanTally& tally = cleanTally();
-    const std::size_t listed = tally.met - tally.refusals.size();
-    printNote("cadclean: " + count(listed, "file", "files") + " bearing an infection name in " +
-              printableText(tally.top) + " (nothing was changed)");
+    printNote("cadclean: " + count(tally.listed, "file", "files") + " bearing an infection name in " +
+              driveLettersNote() + " (nothing was changed)");
     const bool unread = reportUnreadFolders(printNote);
-    return listed > 0 || unread ? 1 : 0;
+    const int exitCode = tally.listed > 0 || unread ? 1 : 0;
+    printSummaryJson("list", tally.listed, 0, nullptr, exitCode);
+    return exitCode;
 }
 
 int reportClean()
 {
     const CleanTally& tally = cleanTally();
     struct Leftover {
+        char drive;
         std::string path;
+        int error;
         LeftoverReason reason;
     };
     std::vector<Leftover> leftovers;
-    for (const std::string& below : tally.foldersWithFinds) {
+    for (const auto& [drive, below] : tally.foldersWithFinds) {
         std::vector<std::string> names;
         int error = 0;
-        listFolderAgain(below, bearsInfectionName, names, error);
+        listFolderAgain(drive, below, bearsInfectionName, names, error);
         for (const std::string& name : names) {
-            const auto refusal = tally.refusals.find(refusalKey(below, name));
+            const auto refusal = tally.refusals.find(refusalKey(drive, below, name));
             const int why = refusal == tally.refusals.end() ? 0 : refusal->second;
-            leftovers.push_back({shownPath(below, name), reasonFileStays(why, runningAsRoot())});
+            leftovers.push_back({drive, linuxPath(drive, below, name), why, reasonFileStays(why, runningAsRoot())});
         }
     }
 
     printLine("");
-    printLine("cadclean: d: in the log above is " + printableText(tally.top) + ". " +
-              count(tally.deleted, "file", "files") + " deleted.");
+    std::string byDrive;
+    for (const auto& [drive, top] : tally.tops) {
+        if (!byDrive.empty()) byDrive += ", ";
+        const auto deleted = tally.deleted.find(drive);
+        byDrive += driveName(drive) + " " + printableText(top) + ": " +
+                   std::to_string(deleted == tally.deleted.end() ? 0 : deleted->second);
+    }
+    printLine("cadclean: " + count(totalDeleted(), "file", "files") + " deleted (" + byDrive + ").");
     if (!leftovers.empty()) {
         printLine("cadclean: " + count(leftovers.size(), "file bearing an infection name is", "files bearing an infection name are") +
                   " still there:");
         for (const Leftover& leftover : leftovers) {
-            printLine("  " + leftover.path);
+            printLine("  " + printableText(leftover.path));
             printLine("      " + leftover.reason.why + ": " + leftover.reason.whatToDo);
+            if (tally.json) {
+                JsonLine line = jsonEvent("left", leftover.drive, leftover.path);
+                addReason(line, leftover.error, leftover.reason);
+                printJsonLine(line.text());
+            }
         }
     } else {
         printLine("cadclean: no file bearing an infection name is left where any was found.");
     }
     const bool unread = reportUnreadFolders(printLine);
-    return leftovers.empty() && !unread ? 0 : 1;
+    const int exitCode = leftovers.empty() && !unread ? 0 : 1;
+    printSummaryJson("clean", 0, leftovers.size(), nullptr, exitCode);
+    return exitCode;
 }
 
-void reportStopped(int signal)
+int reportStopped(int signal, int exitCode)
 {
     const CleanTally& tally = cleanTally();
-    const std::string by = signal == SIGINT ? "Ctrl-C" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    const char* by = signal == SIGINT ? "Ctrl-C" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
     if (tally.listOnly) {
-        printNote("cadclean: stopped by " + by + ": the list above is incomplete; nothing was changed.");
-        return;
+        printNote(std::string("cadclean: stopped by ") + by + ": the list above is incomplete; nothing was changed.");
+    } else {
+        printNote(std::string("cadclean: stopped by ") + by + ": " + count(totalDeleted(), "file", "files") +
+                  " deleted before the stop (each has its line in the log above); nothing after it.");
     }
-    printNote("cadclean: stopped by " + by + ": " + count(tally.deleted, "file", "files") +
-              " deleted before the stop (each has its line in the log above); nothing after it.");
+    // What failed before the stop is left; nothing is read again after a stop.
+    if (tally.json)
+        for (const auto& [key, error] : tally.refusals) {
+            const std::size_t end = key.find('\0');
+            const std::string below = key.substr(1, end - 1);
+            const std::string name = key.substr(end + 1);
+            JsonLine line = jsonEvent("left", key[0], linuxPath(key[0], below, name));
+            addReason(line, error, reasonFileStays(error, runningAsRoot()));
+            printJsonLine(line.text());
+        }
+    const std::size_t left = tally.listOnly ? 0 : tally.refusals.size();
+    printSummaryJson(tally.listOnly ? "list" : "clean", tally.listed, left, by, exitCode);
+    return exitCode;
 }

@@ -1,30 +1,37 @@
 #pragma once
 // What a clean (or a list) met, gathered as it goes, and the report at its
-// end: what was deleted, what is left and why, what could not be searched.
+// end: what was deleted, what is left and why, what could not be searched;
+// for --json, each of these as a JSON line too.
 
 #include <cstddef>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/folder_drive.h"
 
 struct CleanTally {
-    std::string top;  // the folder, as the kernel resolved it
+    std::map<char, std::string> tops;  // each drive's folder, as the kernel resolved it
     bool listOnly = false;
+    bool json = false;                 // JSON lines on standard output as well
     std::size_t met = 0;
-    std::size_t deleted = 0;
-    std::map<std::string, int> refusals;  // the path below the folder, and why it stays
-    std::set<std::string> foldersWithFinds;
+    std::size_t listed = 0;
+    std::map<char, std::size_t> deleted;  // by drive
+    std::map<std::string, int> refusals;  // the drive, the path below its folder, and why it stays
+    std::set<std::pair<char, std::string>> foldersWithFinds;
     std::vector<FolderTrouble> unreadFolders;
 };
 
-// The process-wide tally the drive reports into.
+// The process-wide tally the drives report into.
 CleanTally& cleanTally();
 
 void tallyFileMet(const FileOutcome& outcome);
 void tallyFolderTrouble(const FolderTrouble& trouble);
+
+// "c: /mnt/a, d: /mnt/b": which letter is which folder.
+std::string driveLettersNote();
 
 // After a list: the summary; the exit code (0 nothing found, 1 found or
 // folders unread).
@@ -35,5 +42,5 @@ int reportList();
 // folders unread).
 int reportClean();
 
-// After a stop signal: what was done so far.
-void reportStopped(int signal);
+// After a stop signal: what was done so far; the exit code.
+int reportStopped(int signal, int exitCode);

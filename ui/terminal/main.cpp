@@ -1,6 +1,6 @@
-// The Linux clean: the scan engine of the Windows program, on a folder
-// (a mounted Windows disk, say) shown to it as drive d:, with the terminal
-// for its window.
+// The Linux clean: the scan engine of the Windows program, on folders
+// (mounted Windows disks, say) shown to it as drives c:, d:, ..., with the
+// terminal for its window.
 
 #include <unistd.h>
 
@@ -12,9 +12,14 @@
 #include "platform/linux/folder_drive.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/linux/terminal.h"
+#include "scan/directory_walk.h"
 #include "ui/terminal/clean_folder_options.h"
 #include "ui/terminal/clean_tally.h"
+#include "ui/terminal/folder_overlap.h"
+#include "ui/terminal/infection_names.h"
+#include "ui/terminal/log_file.h"
 #include "ui/terminal/top_folder.h"
+#include "ui/terminal/windows_disk_folders.h"
 #include "ui/window_events.h"
 
 namespace {
@@ -27,12 +32,14 @@ int wrongUse(const std::string& message)
     return exitWrongUse;
 }
 
-bool askToDelete(const std::string& folder)
+bool askToDelete(const std::vector<TopFolder>& tops)
 {
+    std::string folders;
+    for (const TopFolder& top : tops) folders += (folders.empty() ? "" : ", ") + printableText(top.path);
     std::fprintf(stderr,
-                 "Every file in %s and below it named like an AutoCAD virus file will be DELETED,\n"
-                 "with no copy kept (cadclean --list FOLDER shows them first).\nType yes to go on: ",
-                 printableText(folder).c_str());
+                 "Every file in %s and below %s named like an AutoCAD virus file will be DELETED,\n"
+                 "with no copy kept (cadclean --list shows them first).\nType yes to go on: ",
+                 folders.c_str(), tops.size() == 1 ? "it" : "them");
     std::string answer;
     char byte = 0;
     while (read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') answer += byte;
@@ -56,30 +63,69 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    TopFolder top = openTopFolder(options.folder);
-    if (!top.error.empty()) return wrongUse(top.error);
+    if (options.names) {
+        for (const std::string_view name : distinctInfectionNames())
+            std::printf("%.*s\n", static_cast<int>(name.size()), name.data());
+        return 0;
+    }
+
+    std::vector<std::string> folders = options.folders;
+    if (options.allWindowsDisks) {
+        folders = windowsDiskFolders(options.listOnly, options.oneFileSystem, options.json);
+        if (folders.empty()) return wrongUse("no Windows disk to clean is mounted; nothing was changed");
+        if (folders.size() > mostFolders)
+            return wrongUse(std::to_string(folders.size()) + " Windows disks: at most " +
+                            std::to_string(mostFolders) + " in one run; give them as folders, a part at a time");
+    }
+    std::vector<TopFolder> tops;
+    std::vector<OpenedFolder> opened;
+    for (const std::string& folder : folders) {
+        tops.push_back(openTopFolder(folder));
+        if (!tops.back().error.empty()) return wrongUse(tops.back().error);
+    }
+    for (const TopFolder& top : tops) opened.push_back({&top.fd, top.path});
+    if (const std::string overlap = overlappingFolders(opened, options.oneFileSystem); !overlap.empty())
+        return wrongUse(overlap + "; nothing was changed");
+    if (!options.logFile.empty())
+        if (const std::string trouble = openLogFile(options.logFile); !trouble.empty())
+            return wrongUse("the log file cannot be opened: " + trouble);
     if (!options.listOnly && !options.confirmed) {
         if (isatty(STDIN_FILENO) != 1) return wrongUse("not confirmed: run again with --yes, or in a terminal");
-        if (!askToDelete(top.path)) {
+        if (!askToDelete(tops)) {
             std::fputs("cadclean: nothing was changed\n", stderr);
             return exitWrongUse;
         }
     }
 
     CleanTally& tally = cleanTally();
-    tally.top = top.path;
     tally.listOnly = options.listOnly;
-    FolderDrive drive;
-    drive.top = std::move(top.fd);
-    drive.rules.oneFileSystem = options.oneFileSystem;
-    drive.listOnly = options.listOnly;
-    drive.fileMet = tallyFileMet;
-    drive.folderTroubled = tallyFolderTrouble;
-    mountFolderDrive(std::move(drive));
+    tally.json = options.json;
+    for (std::size_t index = 0; index < tops.size(); ++index) {
+        const char letter = driveRoots[index][0];
+        tally.tops[letter] = tops[index].path;
+        FolderDrive drive;
+        drive.top = std::move(tops[index].fd);
+        drive.rules.oneFileSystem = options.oneFileSystem;
+        drive.listOnly = options.listOnly;
+        drive.fileMet = tallyFileMet;
+        drive.folderTroubled = tallyFolderTrouble;
+        mountFolderDrive(letter, std::move(drive));
+    }
     catchStopSignals();
-    setUpTerminal({.showLog = !options.listOnly, .listing = options.listOnly, .onStopAsked = onStopClicked});
+    TerminalSettings terminalSettings;
+    terminalSettings.showLog = !options.listOnly;
+    terminalSettings.listing = options.listOnly;
+    terminalSettings.onStopAsked = onStopClicked;
+    terminalSettings.jsonOnStandardOutput = options.json;
+    if (logFileOpen()) {
+        terminalSettings.copyLine = writeLogFileLine;
+        writeLogFileLine("--------------------------------------------------------------------------------");
+        writeLogFileLine("cadclean " CADCLEAN_VERSION ", " + std::string(options.listOnly ? "list" : "clean") +
+                         " started " + logFileTimestamp() + ": " + driveLettersNote());
+    }
+    setUpTerminal(std::move(terminalSettings));
     if (!options.listOnly)
-        printNote("cadclean: d: in the log is " + printableText(tally.top) +
+        printNote("cadclean: in the log, " + driveLettersNote() +
                   ". No Windows program runs from a mounted disk, so there is none to end:"
                   " the log's process lines say none runs.");
 
@@ -87,9 +133,13 @@ int main(int argc, char** argv)
     onScanClicked();
     finishTerminalOutput();
 
-    if (const int signal = stopSignal(); signal != 0) {
-        reportStopped(signal);
-        return exitCodeForSignal(signal);
+    int exitCode = 0;
+    if (const int signal = stopSignal(); signal != 0) exitCode = reportStopped(signal, exitCodeForSignal(signal));
+    else exitCode = options.listOnly ? reportList() : reportClean();
+    if (logFileOpen()) {
+        writeLogFileLine("cadclean ended " + logFileTimestamp() + ", exit code " + std::to_string(exitCode));
+        if (const std::string trouble = logFileTrouble(); !trouble.empty())
+            printNote("cadclean: the log file is incomplete: " + printableText(trouble));
     }
-    return options.listOnly ? reportList() : reportClean();
+    return exitCode;
 }

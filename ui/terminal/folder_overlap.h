@@ -1,0 +1,20 @@
+#pragma once
+// Several folders in one run: none may be another, or lie inside another,
+// whatever each is called (links, bind mounts, "..").
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/unique_fd.h"
+
+struct OpenedFolder {
+    const UniqueFd* fd;
+    std::string path;  // for the message
+};
+
+// Why the folders cannot be cleaned together, or an empty text. Each is
+// compared by device and inode with every folder above each other one, up
+// to the root, as ".." leads. With `oneFileSystem` the way up ends where
+// the file system changes: a walk that stays on one file system never
+// reaches a folder on another below it.
+std::string overlappingFolders(const std::vector<OpenedFolder>& folders, bool oneFileSystem);
