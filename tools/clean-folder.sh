@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Cleans a folder, such as a Windows disk mounted read-write, from Linux:
+# Cleans folders, such as Windows disks mounted read-write, from Linux:
 # builds the native program (build/clean/cadclean) when it is missing or
-# older than its sources, then runs it on the folder.
+# older than its sources, then runs it on the folders.
 #
-#   tools/clean-folder.sh [--list] [--yes] [-x | --one-file-system] FOLDER
-#   tools/clean-folder.sh --help
+#   tools/clean-folder.sh [--list] [--yes] [-x] [--json] [--log FILE] FOLDER...
+#   tools/clean-folder.sh [--list] [--yes] [-x] [--json] [--log FILE] --all-windows-disks
+#   tools/clean-folder.sh --names | --help
 #
 # The build needs CMake, make and g++; what is missing is installed first
 # (tools/install-deps.sh --clean-folder, through apt-get as root or sudo).
@@ -19,32 +20,34 @@ trap stopped INT TERM HUP
 
 usage_error() {
   echo "clean-folder: $1" >&2
-  echo "usage: tools/clean-folder.sh [--list] [--yes] [-x | --one-file-system] FOLDER (--help says more)" >&2
+  echo "usage: tools/clean-folder.sh [--list] [--yes] [-x] [--json] [--log FILE] FOLDER... (--help says more)" >&2
   exit 2
 }
 
 # What a wrong command line is, found before anything is installed or built;
 # the program checks all of it again.
-help=no folder= folders=0 options_ended=no
+help=no folders=() options_ended=no log_file_next=no finds_folders=no
 for argument in "$@"; do
+  if [ $log_file_next = yes ]; then log_file_next=no; continue; fi
   if [ $options_ended = no ]; then
     case "$argument" in
       --) options_ended=yes; continue ;;
-      --list|--yes|-x|--one-file-system|--version) continue ;;
+      --list|--yes|-x|--one-file-system|--json|--log=?*) continue ;;
+      --log) log_file_next=yes; continue ;;
+      --version|--names|--all-windows-disks) finds_folders=yes; continue ;;
       -h|--help) help=yes; continue ;;
       -?*) usage_error "unknown option $argument" ;;
     esac
   fi
-  folder=$argument
-  folders=$((folders + 1))
+  folders+=("$argument")
 done
 if [ $help = no ]; then
-  [ $folders -le 1 ] || usage_error "one folder only"
-  [ $folders -eq 1 ] || [[ " $* " == *" --version "* ]] || usage_error "no folder given"
-  if [ $folders -eq 1 ]; then
+  [ $log_file_next = no ] || usage_error "--log takes a file name"
+  [ ${#folders[@]} -ge 1 ] || [ $finds_folders = yes ] || usage_error "no folder given"
+  for folder in "${folders[@]+"${folders[@]}"}"; do
     [ -e "$folder" ] || usage_error "$folder does not exist"
     [ -d "$folder" ] || usage_error "$folder is not a folder"
-  fi
+  done
 fi
 
 if [ $help = yes ] && [ ! -x "$program" ]; then

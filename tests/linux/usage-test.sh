@@ -34,8 +34,8 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 both=(
   "an unknown option|unknown option --dry-run|--dry-run	$folder"
   "an unknown short option|unknown option -r|-r	$folder"
-  "two folders|one folder only|$folder	$root/other"
-  "two folders after --|one folder only|--	$folder	$root/other"
+  "a second folder that does not exist|$root/missing|$folder	$root/missing"
+  "--log without its file|--log takes a file name|$folder	--log"
   "no folder|no folder given|--yes"
   "no arguments at all|no folder given|"
   "a file instead of a folder|is not a folder|$root/a-file.txt"
@@ -49,6 +49,7 @@ program_only=(
   "/dev|the root or a system folder: refused|--list	/dev"
   "--list with --yes|--list deletes nothing|--list	--yes	$folder"
   "a clean not confirmed, with no terminal|not confirmed|$folder"
+  "--all-windows-disks with a folder|--all-windows-disks takes no folder|--all-windows-disks	$folder"
 )
 check_rows() {  # COMMAND ROWS...
   local command=$1 row what message arguments code stderr

@@ -1,0 +1,368 @@
+#!/usr/bin/env bash
+# The Linux clean over several folders, and its output for scripts.
+#
+#   disks-test.sh CASE PROGRAM
+#
+# CASE is one of
+#   folders        a table of command lines: a letter for each folder in the
+#                  order given, a folder given twice or inside another
+#                  refused before anything changes (also through a link and
+#                  a bind mount), -x and a mount below, the limit of 23
+#   json           --json lines parsed: what they say was deleted is exactly
+#                  what went, byte for byte (a name that is not UTF-8 too),
+#                  what is left has its reason, the counts add up; the JSON
+#                  of --list names exactly what the clean deletes; --log
+#   windows-disks  --all-windows-disks in a private mount namespace: NTFS
+#                  through ntfs-3g (an image and a loop device), a read-only
+#                  one, a hibernated one, a tmpfs that is not Windows, an
+#                  NTFS loop device not mounted
+#   samba          the Samba rule of the README built from --names: a real
+#                  smbd on the loopback address (its own smb.conf, port and
+#                  folders; nothing of the system's touched), smbclient
+#                  refuses to put the names in any case and to show one
+#                  already on the share, and takes a drawing
+set -euo pipefail
+case_name=${1:?case}
+program=$(realpath "${2:?program}")
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/cadclean-disks.XXXXXX")
+chmod 755 "$root"
+cleanup() {
+  while read -r mounted; do umount -l "$mounted" 2>/dev/null || true; done < <(findmnt -rno TARGET | grep -F "$root/" || true)
+  rm -rf "$root"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+expect_code() { [ "$2" -eq "$3" ] || fail "$1: exit code $3, expected $2"; }
+expect_in() { grep -qF -- "$3" "$2" || { fail "$1: no '$3' in:"; sed 's/^/    /' "$2"; }; }
+snapshot() { find "$1" -printf '%y %m %s %p -> %l\n' | LC_ALL=C sort; }
+run() {  # OUT ERR ARGUMENTS...
+  local out=$1 err=$2 code=0
+  shift 2
+  "$program" "$@" >"$out" 2>"$err" </dev/null || code=$?
+  return $code
+}
+needs_root() {
+  if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
+    echo "needs root and a private mount namespace (unshare -m): $*" >&2
+    exit 77
+  fi
+}
+
+case $case_name in
+folders)
+  for name in a b c; do mkdir -p "$root/$name/deep"; touch "$root/$name/acad.lsp" "$root/$name/deep/ACADDOC.LSP" "$root/$name/plan.dwg"; done
+  ln -s "$root/a" "$root/link-to-a"
+  tree() { snapshot "$root/a"; snapshot "$root/b"; snapshot "$root/c"; }
+  before=$(tree)
+  # Refused with exit code 2, nothing changed: ARGUMENTS | text of the message
+  while IFS='|' read -r arguments message; do
+    [ -n "$arguments" ] || continue
+    code=0
+    eval "run \"\$root/out\" \"\$root/err\" $arguments" || code=$?
+    expect_code "$arguments" 2 $code
+    expect_in "$arguments" "$root/err" "$message"
+    [ "$(tree)" = "$before" ] || fail "$arguments: something changed"
+  done <<TABLE
+--yes "$root/a" "$root/a"|are the same folder
+--yes "$root/a" "$root/b" "$root/a/"|are the same folder
+--yes "$root/a" "$root/link-to-a"|are the same folder
+--yes "$root/b" "$root/a/../b"|are the same folder
+--yes "$root/a" "$root/a/deep"|$root/a/deep is inside $root/a
+--yes "$root/a/deep" "$root/b" "$root/a"|$root/a/deep is inside $root/a
+--yes "$root/link-to-a/deep" "$root/a"|$root/a/deep is inside $root/a
+--yes "$root/a" "$root/missing"|missing: No such file or directory
+--yes -x "$root/a" "$root/a/deep"|inside
+--list --all-windows-disks "$root/a"|--all-windows-disks takes no folder
+TABLE
+  # A letter for each folder, in the order given.
+  code=0
+  run "$root/out" "$root/err" --yes "$root/b" "$root/a" "$root/c" || code=$?
+  expect_code "three folders" 0 $code
+  expect_in "three folders: the note" "$root/err" "c: $root/b, d: $root/a, e: $root/c"
+  expect_in "three folders: the log" "$root/out" '病毒清除成功： c:\acad.lsp'
+  expect_in "three folders: the log" "$root/out" '病毒清除成功： e:\deep\ACADDOC.LSP'
+  expect_in "three folders: the report" "$root/out" "6 files deleted (c: $root/b: 2, d: $root/a: 2, e: $root/c: 2)"
+  [ -z "$(find "$root" -iname 'acad*.lsp')" ] || fail "three folders: an infection stayed"
+  [ -e "$root/a/plan.dwg" ] || fail "three folders: a drawing went"
+
+  # At most 23 folders: the last is z:, one more is refused.
+  folders=()
+  for index in $(seq 1 24); do mkdir -p "$root/many/$index"; touch "$root/many/$index/acad.lsp"; folders+=("$root/many/$index"); done
+  code=0
+  run "$root/out" "$root/err" --yes "${folders[@]}" || code=$?
+  expect_code "24 folders" 2 $code
+  expect_in "24 folders" "$root/err" "24 folders given: at most 23"
+  [ -e "$root/many/1/acad.lsp" ] || fail "24 folders: a file went"
+  code=0
+  run "$root/out" "$root/err" --yes "${folders[@]:0:23}" || code=$?
+  expect_code "23 folders" 0 $code
+  expect_in "23 folders: q: is left out" "$root/err" "p: $root/many/14, r: $root/many/15"
+  expect_in "23 folders: the last is z:" "$root/out" '病毒清除成功： z:\acad.lsp'
+  [ -e "$root/many/24/acad.lsp" ] || fail "23 folders: the 24th was touched"
+
+  # A disk mounted below: refused without -x (the clean goes through it),
+  # taken with -x; a bind mount of a folder is that folder.
+  if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+    mkdir -p "$root/d/usb" "$root/bound"
+    touch "$root/d/acad.lsp"
+    code=0
+    unshare -m --propagation private sh -c '
+      mount -t tmpfs none "$2/d/usb" && touch "$2/d/usb/acad.lsp" && mount --bind "$2/a" "$2/bound" || exit 99
+      "$1" --list "$2/d" "$2/d/usb" >"$2/x1.out" 2>"$2/x1.err"; echo $? >"$2/x1.code"
+      "$1" --list -x "$2/d" "$2/d/usb" >"$2/x2.out" 2>"$2/x2.err"; echo $? >"$2/x2.code"
+      "$1" --list "$2/a" "$2/bound" >"$2/x3.out" 2>"$2/x3.err"; echo $? >"$2/x3.code"
+    ' sh "$program" "$root" || code=$?
+    expect_code "mounts below" 0 $code
+    expect_code "a mount below, without -x" 2 "$(cat "$root/x1.code")"
+    expect_in "a mount below, without -x" "$root/x1.err" "$root/d/usb is inside $root/d"
+    expect_code "a mount below, with -x" 1 "$(cat "$root/x2.code")"
+    [ "$(LC_ALL=C sort "$root/x2.out")" = "$(printf '%s\n' "$root/d/acad.lsp" "$root/d/usb/acad.lsp")" ] ||
+      fail "a mount below, with -x: listed $(cat "$root/x2.out")"
+    expect_code "a bind mount of a folder given too" 2 "$(cat "$root/x3.code")"
+    expect_in "a bind mount of a folder given too" "$root/x3.err" "are the same folder"
+  else
+    echo "skipped the mounts below: needs root and unshare -m"
+  fi
+
+  # --names: the engine's names, each once, one a line, and nothing else.
+  "$program" --names >"$root/names"
+  [ "$(wc -l <"$root/names")" -eq 23 ] || fail "--names: $(wc -l <"$root/names") lines"
+  [ "$(sort -u "$root/names" | wc -l)" -eq 23 ] || fail "--names: a name twice"
+  expect_in "--names" "$root/names" "acaddoc.lsp"
+  ! grep -qv '^[a-z0-9_.]*$' "$root/names" || fail "--names: a line that is not a name"
+  ;;
+
+json)
+  make_tree() {  # FOLDER
+    mkdir -p "$1/图纸" "$1/deep/er" "$1/$(printf 'caf\xe9')"
+    touch "$1/acad.lsp" "$1/图纸/ACADDOC.LSP" "$1/deep/er/lcm.fas" "$1/$(printf 'caf\xe9')/acad.fas" \
+      "$1/plan.dwg" "$1/$(printf 'new\nline')" "$1/deep/$(printf 'acad.lsp')"
+  }
+  make_tree "$root/one"
+  make_tree "$root/two"
+  cp -a "$root/one" "$root/one-copy"
+  cp -a "$root/two" "$root/two-copy"
+  code=0
+  run "$root/list.json" "$root/list.err" --list --json "$root/one" "$root/two" || code=$?
+  expect_code "--list --json" 1 $code
+  code=0
+  run "$root/clean.json" "$root/clean.err" --yes --json --log "$root/clean.log" "$root/one" "$root/two" || code=$?
+  expect_code "--json clean" 0 $code
+  python3 - "$root" <<'PY' || fail "the JSON lines"
+import base64, json, os, sys
+root = sys.argv[1].encode()
+def lines(name):
+    with open(os.path.join(root, name.encode()), "rb") as f:
+        return [json.loads(line) for line in f.read().splitlines()]
+def path(event):
+    return event["path"].encode() if "path" in event else base64.b64decode(event["path_base64"])
+def infections(top):
+    names = {b"acad.lsp", b"acaddoc.lsp", b"lcm.fas", b"acad.fas"}
+    return {os.path.join(d, f) for d, _, fs in os.walk(top) for f in fs if f.lower() in names}
+bad = []
+listed, cleaned = lines("list.json"), lines("clean.json")
+found = {path(e) for e in listed if e["event"] == "found"}
+deleted = {path(e) for e in cleaned if e["event"] == "deleted"}
+expected = {p.replace(b"-copy", b"") for t in (b"one-copy", b"two-copy") for p in infections(os.path.join(root, t))}
+if deleted != expected: bad.append(f"deleted {sorted(deleted)} != {sorted(expected)}")
+if found != deleted: bad.append(f"--list found {sorted(found)}, the clean deleted {sorted(deleted)}")
+if not any("path_base64" in e for e in cleaned): bad.append("no name that is not UTF-8 came as base64")
+if any(os.path.lexists(p) for p in deleted): bad.append("a file said deleted is there")
+if infections(os.path.join(root, b"one")) | infections(os.path.join(root, b"two")): bad.append("an infection is left")
+drives = {e["drive"] for e in cleaned if e["event"] == "deleted"}
+if drives != {"c:", "d:"}: bad.append(f"drives {drives}")
+summary = cleaned[-1]
+if summary["event"] != "summary" or summary["deleted"] != len(deleted) or summary["left"] != 0 or summary["exit_code"] != 0:
+    bad.append(f"summary {summary}")
+if listed[-1]["found"] != len(found): bad.append(f"list summary {listed[-1]}")
+print("\n".join(bad))
+sys.exit(1 if bad else 0)
+PY
+  expect_in "--json: the report on standard error" "$root/clean.err" "files deleted (c: $root/one"
+  grep -q '病毒清除成功' "$root/clean.json" && fail "--json: the log on standard output"
+  expect_in "--log: the letters" "$root/clean.log" "c: $root/one, d: $root/two"
+  expect_in "--log: the log" "$root/clean.log" '病毒清除成功： d:\图纸\ACADDOC.LSP'
+  expect_in "--log: the report" "$root/clean.log" "no file bearing an infection name is left"
+  expect_in "--log: its end" "$root/clean.log" "exit code 0"
+  # --log appends.
+  run "$root/again.out" "$root/again.err" --list --log "$root/clean.log" "$root/one" || true
+  [ "$(grep -c '^cadclean 2' "$root/clean.log")" -eq 2 ] || fail "--log did not append"
+  code=0
+  run "$root/out" "$root/err" --yes --log "$root/no/such/folder/x.log" "$root/one-copy" || code=$?
+  expect_code "--log to a file that cannot be made" 2 $code
+  [ -e "$root/one-copy/acad.lsp" ] || fail "--log to a file that cannot be made: a file went"
+
+  # What stays is a "left" line with its reason, and the exit code says so.
+  if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+    mkdir -p "$root/ro"
+    code=0
+    unshare -m --propagation private sh -c '
+      mount -t tmpfs none "$2/ro" && touch "$2/ro/acad.lsp" && mount -o remount,ro "$2/ro" || exit 99
+      "$1" --yes --json "$2/ro" >"$2/ro.json" 2>"$2/ro.err"; echo $? >"$2/ro.code"' sh "$program" "$root" || code=$?
+    expect_code "a read-only disk" 0 $code
+    expect_code "a read-only disk: the clean" 1 "$(cat "$root/ro.code")"
+    python3 - "$root/ro.json" <<'PY' || fail "a read-only disk: the JSON"
+import json, sys
+events = [json.loads(l) for l in open(sys.argv[1])]
+left = [e for e in events if e["event"] == "left"]
+assert len(left) == 1 and left[0]["path"].endswith("/ro/acad.lsp"), events
+assert left[0]["error"] == "EROFS" and "read-only" in left[0]["reason"] and left[0]["what_to_do"], left
+assert events[-1]["left"] == 1 and events[-1]["exit_code"] == 1, events[-1]
+PY
+  fi
+  ;;
+
+windows-disks)
+  needs_root "to mount file systems"
+  if ! command -v ntfs-3g >/dev/null || ! command -v mkntfs >/dev/null || [ ! -c /dev/fuse ]; then
+    echo "needs ntfs-3g, mkntfs and /dev/fuse" >&2
+    exit 77
+  fi
+  for name in image loop readonly hibernated unmounted; do
+    truncate -s 8M "$root/$name.img"
+    mkntfs -F -Q -q "$root/$name.img" >/dev/null 2>&1
+  done
+  loop=$(losetup -f --show "$root/loop.img") || { echo "no loop device can be set up" >&2; exit 77; }
+  unmounted=$(losetup -f --show "$root/unmounted.img") || { losetup -d "$loop"; exit 77; }
+  mkdir -p "$root/image" "$root/loop" "$root/readonly" "$root/hibernated" "$root/plain"
+  code=0
+  unshare -m --propagation private bash -c '
+    set -e
+    program=$1 root=$2 loop=$3
+    # Only this test'"'"'s disks: the host'"'"'s Windows mounts leave this namespace.
+    findmnt -rno TARGET,FSTYPE | awk '"'"'$2 ~ /^(fuse|fuseblk|ntfs|ntfs3|vfat|msdos|exfat)$/ {print $1}'"'"' |
+      while read -r target; do umount -l "$(printf "%b" "$target")" || true; done
+    ntfs-3g "$root/image.img" "$root/image"
+    ntfs-3g "$loop" "$root/loop"
+    ntfs-3g "$root/hibernated.img" "$root/hibernated"
+    printf "HIBR" >"$root/hibernated/hiberfil.sys"
+    touch "$root/hibernated/acad.lsp"
+    umount "$root/hibernated"
+    ntfs-3g -o ro,remove_hiberfile "$root/hibernated.img" "$root/hibernated" 2>/dev/null ||
+      ntfs-3g -o ro "$root/hibernated.img" "$root/hibernated"
+    ntfs-3g -o ro "$root/readonly.img" "$root/readonly"
+    mount -t tmpfs none "$root/plain"
+    touch "$root/image/acad.lsp" "$root/loop/ACADDOC.LSP" "$root/plain/acad.lsp"
+    code=0; "$program" --list --all-windows-disks >"$root/list.out" 2>"$root/list.err" || code=$?; echo $code >"$root/list.code"
+    code=0; "$program" --yes --json --all-windows-disks >"$root/clean.json" 2>"$root/clean.err" || code=$?; echo $code >"$root/clean.code"
+    [ -e "$root/plain/acad.lsp" ] && echo kept >"$root/plain.kept"
+    [ -e "$root/hibernated/acad.lsp" ] && echo kept >"$root/hibernated.kept"
+    true
+  ' bash "$program" "$root" "$loop" || code=$?
+  losetup -d "$loop" "$unmounted" 2>/dev/null || true
+  expect_code "the namespace" 0 $code
+  expect_code "--list --all-windows-disks" 1 "$(cat "$root/list.code")"
+  expect_in "an image through ntfs-3g" "$root/list.out" "$root/image/acad.lsp"
+  expect_in "a loop device through ntfs-3g" "$root/list.out" "$root/loop/ACADDOC.LSP"
+  expect_in "the hibernated disk, listed" "$root/list.out" "$root/hibernated/acad.lsp"
+  grep -qF "$root/plain" "$root/list.out" && fail "a tmpfs was taken as a Windows disk"
+  expect_in "read-only" "$root/list.err" "$root/readonly (fuse on $root/readonly.img), mounted read-only"
+  expect_in "read-only: how" "$root/list.err" "sudo umount $root/readonly && sudo ntfs-3g $root/readonly.img $root/readonly"
+  expect_in "hibernated" "$root/list.err" "hibernated or shut down with fast start-up"
+  expect_in "not mounted" "$root/list.err" "$unmounted (NTFS): sudo mkdir -p /mnt/${unmounted#/dev/} && sudo mount -t"
+  grep -qF "$loop (NTFS)" "$root/list.err" && fail "a mounted loop device was listed as not mounted"
+  expect_code "the clean" 0 "$(cat "$root/clean.code")"
+  [ -e "$root/plain.kept" ] || fail "the tmpfs was cleaned"
+  [ -e "$root/hibernated.kept" ] || fail "the hibernated disk was cleaned"
+  python3 - "$root" <<'PY' || fail "the clean's JSON"
+import json, sys
+root = sys.argv[1]
+events = [json.loads(l) for l in open(root + "/clean.json")]
+deleted = sorted(e["path"] for e in events if e["event"] == "deleted")
+assert deleted == [root + "/image/acad.lsp", root + "/loop/ACADDOC.LSP"], deleted
+skipped = [e for e in events if e["event"] == "not_cleaned"]
+assert any(e["path"] == root + "/hibernated" and "hibernated" in e["reason"] for e in skipped), skipped
+assert any(e["event"] == "unmounted" and e["file_system"] == "NTFS" for e in events), events
+PY
+  ;;
+samba)
+  smbd=$(command -v smbd || echo /usr/sbin/smbd)
+  if [ ! -x "$smbd" ] || ! command -v smbclient >/dev/null; then
+    echo "needs smbd and smbclient (apt-get install samba smbclient)" >&2
+    exit 77
+  fi
+  mkdir -p "$root/samba"/{lock,state,cache,pid,private,log} "$root/share/sub" "$root/upload"
+  chmod 777 "$root/share"
+  names=$("$program" --names)
+  port=$((20000 + RANDOM % 20000))
+  # The rule as the README gives it.
+  veto="/$(paste -sd/ <<<"$names")/"
+  cat >"$root/samba/smb.conf" <<CONF
+[global]
+  smb ports = $port
+  interfaces = 127.0.0.1
+  bind interfaces only = yes
+  server role = standalone server
+  map to guest = Bad User
+  guest account = nobody
+  lock directory = $root/samba/lock
+  state directory = $root/samba/state
+  cache directory = $root/samba/cache
+  pid directory = $root/samba/pid
+  private dir = $root/samba/private
+  passdb backend = tdbsam:$root/samba/private/passdb.tdb
+  ncalrpc dir = $root/samba/lock/ncalrpc
+  log file = $root/samba/log/smbd.log
+  load printers = no
+  printcap name = /dev/null
+  disable spoolss = yes
+[drawings]
+  path = $root/share
+  read only = no
+  guest ok = yes
+  force user = root
+  veto files = $veto
+  delete veto files = yes
+CONF
+  printf '[global]\n  client min protocol = SMB2\n' >"$root/samba/client.conf"
+  # Infections already on the share, beside a drawing.
+  echo '(princ)' >"$root/share/acad.lsp"
+  echo '(princ)' >"$root/share/sub/ACADDOC.LSP"
+  echo drawing >"$root/share/site.dwg"
+  for name in acad.lsp ACAD.LSP acaddoc.lsp plan.dwg; do echo "$name" >"$root/upload/$name"; done
+  # In a process group of its own, so that it ends with every helper it started.
+  setsid "$smbd" --foreground --no-process-group --configfile="$root/samba/smb.conf" >"$root/samba/log/stdout" 2>&1 &
+  smbd_pid=$!
+  trap 'kill -TERM -- "-$smbd_pid" 2>/dev/null; sleep 0.5; kill -KILL -- "-$smbd_pid" 2>/dev/null; cleanup' EXIT
+  client() {  # COMMANDS: prints what smbclient said, returns its exit code
+    smbclient "//127.0.0.1/drawings" -p "$port" -N -s "$root/samba/client.conf" -c "$1" 2>&1
+  }
+  ready=no
+  for _ in $(seq 1 50); do
+    if client ls >/dev/null; then ready=yes; break; fi
+    kill -0 "$smbd_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  if [ $ready = no ]; then
+    echo "smbd could not start here, or smbclient could not reach it:" >&2
+    tail -5 "$root/samba/log/stdout" "$root/samba/log/smbd.log" 2>/dev/null >&2 || true
+    exit 77
+  fi
+  cd "$root/upload"
+  for name in acad.lsp ACAD.LSP acaddoc.lsp; do
+    said=$(client "put $name" || true)
+    ! grep -qsx "$name" "$root/share/$name" || fail "put $name: on the share"
+    grep -q NT_STATUS <<<"$said" || fail "put $name: not refused: $said"
+  done
+  said=$(client "put plan.dwg") || fail "put plan.dwg: refused: $said"
+  [ "$(cat "$root/share/plan.dwg" 2>/dev/null)" = plan.dwg ] || fail "put plan.dwg: not on the share"
+  listing=$(client "ls; ls sub/*")
+  grep -qi 'acad.lsp\|acaddoc.lsp' <<<"$listing" && fail "an infection on the share is shown: $listing"
+  grep -q site.dwg <<<"$listing" || fail "the share's drawing is not shown: $listing"
+  said=$(client "get acad.lsp $root/fetched.lsp" || true)
+  [ ! -e "$root/fetched.lsp" ] || fail "get acad.lsp: an infection on the share was fetched"
+  # delete veto files: a folder holding only hidden names can still be removed.
+  client "rmdir sub" >/dev/null || fail "rmdir of a folder holding only vetoed files"
+  [ ! -e "$root/share/sub" ] || fail "rmdir sub: the folder stayed"
+  cd /
+  ;;
+*)
+  echo "unknown case $case_name" >&2
+  exit 2
+  ;;
+esac
+
+[ $failures -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "all passed"
