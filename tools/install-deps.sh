@@ -35,6 +35,7 @@ if [ $kind = tests ]; then
     googletest python3                            # test support; test scripts and packing the release zip
     g++-mingw-w64-i686 xdotool                    # the 32-bit build; real X input by hand
     ntfs-3g attr                                  # the Linux clean's test on a real NTFS file system
+    samba smbclient                               # the Samba rule of the README against a real server
   )
 fi
 
