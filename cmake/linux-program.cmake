@@ -9,6 +9,7 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   platform/linux/drive_path.cpp
   platform/linux/folder_listing.cpp
   platform/linux/process_ops.cpp
+  platform/linux/refusal_facts.cpp
   platform/linux/stop_signals.cpp
   platform/linux/system_clock.cpp
   platform/linux/window_ops.cpp

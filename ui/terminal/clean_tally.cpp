@@ -39,9 +39,9 @@ std::string count(std::size_t number, std::string_view one, std::string_view man
     return std::to_string(number) + " " + std::string(number == 1 ? one : many);
 }
 
-bool runningAsRoot()
+Refusal refusalOf(int error, RefusalFacts facts)
 {
-    return geteuid() == 0;
+    return {error, std::move(facts), cleanTally().top, geteuid()};
 }
 
 // Folders that could not be read; true when there were any.
@@ -52,7 +52,8 @@ bool reportUnreadFolders(void (*print)(std::string_view))
     print("cadclean: " + count(tally.unreadFolders.size(), "folder", "folders") +
           " could not be read, so what is in them was not searched:");
     for (const FolderTrouble& trouble : tally.unreadFolders) {
-        const LeftoverReason reason = reasonFolderUnread(trouble.error, runningAsRoot());
+        const LeftoverReason reason = reasonFolderUnread(
+            refusalOf(trouble.error, factsOfFolderUnread(tally.topFolder.get(), tally.top, trouble.below)), trouble.below);
         print("  " + printableText(joinBelow(tally.top, trouble.below, "")));
         print("      " + reason.why + ": " + reason.whatToDo);
     }
@@ -110,7 +111,8 @@ int reportClean()
         for (const std::string& name : names) {
             const auto refusal = tally.refusals.find(refusalKey(below, name));
             const int why = refusal == tally.refusals.end() ? 0 : refusal->second;
-            leftovers.push_back({shownPath(below, name), reasonFileStays(why, runningAsRoot())});
+            const Refusal asked = refusalOf(why, factsOfFileStaying(tally.topFolder.get(), below, name));
+            leftovers.push_back({shownPath(below, name), reasonFileStays(asked, name)});
         }
     }
 
