@@ -109,7 +109,7 @@ or use the release's cadclean-*-linux-x86_64.tar.gz, which needs nothing install
   fi
 
   if ! (cd "$repo" && cmake --preset linux -B "$build" -D CADCLEAN_LINUX_TESTS=OFF &&
-        cmake --build "$build" --target cadclean_linux) >"$log" 2>&1; then
+        cmake --build "$build" --target cadclean_linux --parallel "$(nproc 2>/dev/null || echo 2)") >"$log" 2>&1; then
     echo "clean-folder: the build failed; the end of what it said (all of it is in $log):" >&2
     tail -n 15 "$log" | sed 's/^/  /' >&2
     exit 2

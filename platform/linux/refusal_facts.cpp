@@ -38,8 +38,8 @@ NodeFacts nodeFacts(int folder, const std::string& name)
         return facts;
     }
     if (!S_ISREG(facts.mode) && !S_ISDIR(facts.mode)) return facts;
-    const UniqueFd node(name.empty() ? fcntl(folder, F_DUPFD_CLOEXEC, 0)
-                                     : openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    constexpr int readOnly = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const UniqueFd node(name.empty() ? fcntl(folder, F_DUPFD_CLOEXEC, 0) : openat(folder, name.c_str(), readOnly));
     int flags = 0;
     if (node.valid() && ioctl(node.get(), FS_IOC_GETFLAGS, &flags) == 0) {
         facts.immutable = (flags & FS_IMMUTABLE_FL) != 0;

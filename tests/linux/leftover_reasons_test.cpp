@@ -64,7 +64,8 @@ TEST(LeftoverReasons, AFileThatStaysIsExplainedByTheKernelsOwnAnswers)
     const ReasonCase cases[] = {
         {"an immutable file, to root", EPERM, root, facts(node(root, S_IFREG | 0644, true), rootsFolder, "a", false),
          "the file is immutable", "chattr -i '/mnt/win/a/acad.lsp', then run again", "as root"},
-        {"an immutable file in the user's own folder", EPERM, user, facts(node(user, S_IFREG | 0644, true), ownFolder, "a", false),
+        {"an immutable file in the user's own folder", EPERM, user,
+         facts(node(user, S_IFREG | 0644, true), ownFolder, "a", false),
          "the file is immutable", "as root: chattr -i '/mnt/win/a/acad.lsp'", "chmod"},
         {"an append-only file", EPERM, root, facts(node(root, S_IFREG | 0644, false, true), rootsFolder, "a", false),
          "the file is append-only", "chattr -a '/mnt/win/a/acad.lsp'", "chattr -i"},

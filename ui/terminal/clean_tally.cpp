@@ -52,8 +52,8 @@ bool reportUnreadFolders(void (*print)(std::string_view))
     print("cadclean: " + count(tally.unreadFolders.size(), "folder", "folders") +
           " could not be read, so what is in them was not searched:");
     for (const FolderTrouble& trouble : tally.unreadFolders) {
-        const LeftoverReason reason = reasonFolderUnread(
-            refusalOf(trouble.error, factsOfFolderUnread(tally.topFolder.get(), tally.top, trouble.below)), trouble.below);
+        const RefusalFacts facts = factsOfFolderUnread(tally.topFolder.get(), tally.top, trouble.below);
+        const LeftoverReason reason = reasonFolderUnread(refusalOf(trouble.error, facts), trouble.below);
         print("  " + printableText(joinBelow(tally.top, trouble.below, "")));
         print("      " + reason.why + ": " + reason.whatToDo);
     }
