@@ -47,12 +47,9 @@ no_compiler=$root/no-compiler
 mkdir -p "$no_compiler"
 IFS=: read -r -a path_folders <<<"$PATH"
 for folder in "${path_folders[@]}"; do
-  for command in "$folder"/*; do
-    name=${command##*/}
-    case "$name" in *g++*|*gcc*|c++*|cc|*-cc|clang*) continue ;; esac
-    [ -x "$command" ] && [ ! -e "$no_compiler/$name" ] && ln -s "$command" "$no_compiler/$name"
-  done
+  [ -d "$folder" ] && ln -s "$folder"/* "$no_compiler/" 2>/dev/null || true  # the first of a name wins, as on PATH
 done
+find "$no_compiler" \( -name '*g++*' -o -name '*gcc*' -o -name 'c++*' -o -name cc -o -name '*-cc' -o -name 'clang*' \) -delete
 
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
