@@ -16,7 +16,7 @@
 #                  append-only, on a file or its folder) gets the exact
 #                  chattr command, as nobody and as root, and the commands
 #                  printed work; a refusal to root is blamed on FUSE only on
-#                  a FUSE mount
+#                  a FUSE mount, and there it is
 #   interrupt      Ctrl-C at the question and in the middle of the walk
 #   swap-race      folders swapped for links to outside while the clean runs
 #   random-trees   --list names exactly what find finds and what the clean
@@ -292,6 +292,29 @@ case_kernel_reasons() {
   else
     echo "note: setpriv cannot drop capabilities here; the refusal to root is not checked"
   fi
+
+  # A FUSE mount without allow_other, which the kernel closes to anyone but
+  # the user who mounted it, root too (here: nobody, root in a user
+  # namespace of its own): the top folder, and a mount below it.
+  local as_other_root=(setpriv --reuid=nobody --regid=nogroup --clear-groups unshare -r)
+  if ! command -v ntfs-3g >/dev/null || [ ! -c /dev/fuse ] || ! "${as_other_root[@]}" true 2>/dev/null; then
+    echo "note: no ntfs-3g, /dev/fuse or user namespaces here; a FUSE mount closed to root is not checked"
+    return
+  fi
+  mkdir -p "$root/fuse-top/closed"
+  truncate -s 16M "$root/fuse.img"
+  mkntfs -F -Q "$root/fuse.img" >/dev/null 2>&1
+  ntfs-3g -o no_def_opts "$root/fuse.img" "$root/fuse-top/closed"
+  local fuse_reason="a FUSE mount closed to everyone but the user who mounted it, root too"
+  code=0
+  "${as_other_root[@]}" "$program" --list "$root/fuse-top/closed" >"$root/fuse.out" 2>"$root/fuse.err" </dev/null || code=$?
+  expect_code "a FUSE mount closed to root" 2 $code
+  expect_in "a FUSE mount closed to root" "$root/fuse.err" "a disk a user mounted through FUSE is closed to everyone else"
+  code=0
+  "${as_other_root[@]}" "$program" --list "$root/fuse-top" >"$root/fuse-below.out" 2>"$root/fuse-below.err" </dev/null || code=$?
+  expect_code "a FUSE mount closed to root, below the folder" 1 $code
+  expect_in "a FUSE mount closed to root, below the folder" "$root/fuse-below.err" "$fuse_reason"
+  umount "$root/fuse-top/closed"
 }
 
 case_interrupt() {

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <string_view>
+#include <utility>
 
 #include "platform/linux/display_text.h"
 #include "platform/linux/drive_path.h"
+#include "platform/linux/refusal_facts.h"
 #include "platform/linux/terminal.h"
 #include "platform/text_format.h"
 #include "scan/infection_removal.h"
