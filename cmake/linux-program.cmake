@@ -17,7 +17,7 @@ function(cadclean_linux_hardening target)
   target_compile_options(${target} PRIVATE -fPIE -fstack-protector-strong
     -fstack-clash-protection)
   target_compile_options(${target} PRIVATE
-    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3>)
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
 endfunction()
 
 add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
