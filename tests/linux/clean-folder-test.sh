@@ -194,10 +194,12 @@ case_left_behind() {
   expect_in "a read-only disk" "$root/ro.out" "$disk/readonly-disk/acad.vlx"
   expect_in "a read-only disk" "$root/ro.out" "the disk is mounted read-only"
   [ ! -e "$disk/closed/acad.lsp" ] || fail "as root: a file in a folder closed to others stayed"
-  # Staying on one file system, the mounted disk is not entered at all.
+  # Staying on one file system, the mounted disk is not entered, and said.
   code=0
   run "$root/xdev.out" "$root/xdev.err" --list --one-file-system "$disk" || code=$?
-  expect_code "--one-file-system" 0 $code
+  expect_code "--one-file-system" 1 $code
+  expect_in "--one-file-system" "$root/xdev.err" "$disk/readonly-disk/"
+  expect_in "--one-file-system" "$root/xdev.err" "left alone as -x asks"
   umount "$disk/readonly-disk"
 }
 

@@ -136,7 +136,10 @@ TEST_F(FolderDriveTest, AFolderSwappedForALinkAfterItWasListedIsNotEntered)
     EXPECT_EQ(findFile("d:\\sub\\acad.lsp", nonDirectories, search), "");
     EXPECT_FALSE(deleteFile("d:\\sub\\acad.lsp"));
     expectOutsideUntouched();
-    EXPECT_TRUE(troubles.empty());
+    // Not searched, and said once.
+    ASSERT_EQ(troubles.size(), 1u);
+    EXPECT_EQ(troubles[0].below, "sub");
+    EXPECT_EQ(troubles[0].why, NotSearched::notAFolder);
 }
 
 TEST_F(FolderDriveTest, OneReadingOfAFolderAnswersAllItsQuestions)
