@@ -2,7 +2,7 @@
 # The cost of depth: one chain of nested folders (d/d/d/...), an acad.lsp
 # at its bottom, timed for find, `cadclean --list` and `cadclean --yes`,
 # with openat2 and, given a runner that refuses it, as on a kernel
-# without openat2. Prints wall seconds; asserts nothing but the answers
+# without openat2. Prints wall, user and system seconds (GNU time); asserts nothing but the answers
 # (find and --list each name the one file, the clean deletes it).
 #
 #   bench/deep-chain.sh DEPTH PROGRAM [WITHOUT_OPENAT2]
@@ -26,13 +26,13 @@ for _ in range(depth):
     fd = inner
 os.close(os.open("acad.lsp", os.O_CREAT | os.O_WRONLY, 0o644, dir_fd=fd))
 PYTHON
-timed() {  # LABEL COMMAND...: wall seconds of the command
-  local label=$1 start end
+timed() {  # LABEL COMMAND...: wall, user and system seconds of the command
+  local label=$1
   shift
-  start=$EPOCHREALTIME
-  "$@" >"$scratch/out" 2>"$scratch/err" </dev/null || true
-  end=$EPOCHREALTIME
-  printf '%-22s %8.2f s  (%s lines)\n' "$label" "$(echo "$end - $start" | bc)" "$(grep -c acad.lsp "$scratch/out" || true)"
+  /usr/bin/time -o "$scratch/time" -f '%e %U %S' "$@" >"$scratch/out" 2>"$scratch/err" </dev/null || true
+  read -r wall user system < <(tail -n 1 "$scratch/time")
+  printf '%-18s wall %7.2f s  user %6.2f s  system %6.2f s  (%s found)\n' "$label" "$wall" "$user" "$system" \
+    "$(grep -c acad.lsp "$scratch/out" || true)"
 }
 timed "find" find "$scratch/chain" -type f -iname acad.lsp
 timed "cadclean --list" ${runner:+"$runner"} "$program" --list "$scratch/chain"
