@@ -13,7 +13,9 @@
 #                  nobody: a folder it cannot read, one it cannot write; as
 #                  root: a disk mounted read-only), exit code 1
 #   interrupt      Ctrl-C at the question and in the middle of the walk
-#   swap-race      folders swapped for links to outside while the clean runs
+#   swap-race      folders swapped for links to outside while the clean runs:
+#                  nothing outside changed, and exit code 0 only with nothing
+#                  left of what the clean met
 #   random-trees   --list names exactly what find finds and what the clean
 #                  deletes
 #   ntfs           a real NTFS file system (ntfs-3g): the read-only
@@ -293,25 +295,44 @@ case_swap_race() {
   make_outside
   local folder
   for folder in $(seq -w 1 400); do mkdir -p "$disk/f$folder/sub"; done
+  local swapped=()
+  for folder in $(seq 10 20 399); do swapped+=("f$(printf %03d "$folder")"); done
   local outside_before
   outside_before=$(snapshot "$outside")
-  local round swapper
+  local round swapper code left
   for round in $(seq 1 10); do
     # Put back between rounds, with nothing swapping: a file made through
     # a swapped link would land outside.
     for folder in $(seq -w 1 400); do : >"$disk/f$folder/sub/acad.lsp"; done
-    # Swaps folders for links to outside and back, every half millisecond,
-    # while the clean runs.
-    python3 - "$disk" "$root" "$outside" <<'PYTHON' &
+    # Swaps folders for links to outside and back, every half millisecond.
+    # Rounds 1 to 5 swap from before the clean starts: a folder may be a
+    # link when its parent is read, and then the clean never meets it as a
+    # folder. Rounds 6 to 10 begin once the clean has deleted a file, so
+    # after every parent was read: a folder is met, and then entered or
+    # named as not searched.
+    local wait_for=
+    [ "$round" -le 5 ] || wait_for=$root/race.out
+    rm -f "$root/race.out" "$root/swapping"
+    python3 - "$disk" "$root" "$outside" "$wait_for" "${swapped[@]}" <<'PYTHON' &
 import os, signal, sys, time
-disk, root, outside = sys.argv[1:]
-folders = [f"f{number:03d}" for number in range(10, 400, 20)]
+disk, root, outside, wait_for = sys.argv[1:5]
+folders = sys.argv[5:]
 stop = False
 def on_term(*_):
     global stop
     stop = True
 signal.signal(signal.SIGTERM, on_term)
-started = False
+def clean_has_deleted():
+    try:
+        with open(wait_for, "rb") as log:
+            return "病毒清除成功".encode() in log.read()
+    except FileNotFoundError:
+        return False
+if wait_for:
+    open(f"{root}/swapping", "w").close()
+    while not stop and not clean_has_deleted():
+        time.sleep(0.0002)
+started = bool(wait_for)
 while not stop:
     for folder in folders:
         os.rename(f"{disk}/{folder}/sub", f"{root}/moved-{folder}")
@@ -328,13 +349,19 @@ PYTHON
     swapper=$!
     while [ ! -e "$root/swapping" ] && kill -0 $swapper 2>/dev/null; do sleep 0.01; done
     rm -f "$root/swapping"
-    local code=0
+    code=0
     run "$root/race.out" "$root/race.err" --yes "$disk" || code=$?
     kill -TERM $swapper
     wait $swapper || fail "the swapper failed"
-    # Every folder is back: "nothing is left" must be true.
-    if [ $code -eq 0 ] && [ "$(count_infection_files "$disk")" -ne 0 ]; then
-      fail "round $round: exit code 0 with $(count_infection_files "$disk") files left"
+    # Every folder is back.
+    left=$(count_infection_files "$disk")
+    if [ $code -eq 0 ] && [ "$left" -ne 0 ]; then
+      if [ "$round" -gt 5 ]; then
+        fail "round $round: exit code 0 with $left files left"
+      else
+        for folder in "${swapped[@]}"; do rm -f "$disk/$folder/sub/acad.lsp"; done
+        [ "$(count_infection_files "$disk")" -eq 0 ] || fail "round $round: exit code 0 with files left where nothing swapped"
+      fi
     fi
     if [ $code -eq 1 ] && ! grep -q "not searched" "$root/race.out"; then
       grep -q "still there" "$root/race.out" || fail "round $round: exit code 1 with no reason given"
