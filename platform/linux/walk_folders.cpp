@@ -34,9 +34,6 @@ WalkFolder notOpened(int error)
     case ELOOP:
     case ENOTDIR:
         return notSearched(NotSearched::notAFolder);
-    case EXDEV:
-        if (walkRules.oneFileSystem) return notSearched(NotSearched::otherMount);
-        [[fallthrough]];
     default:
         return notSearched(NotSearched::unreadable, error);
     }
@@ -94,6 +91,16 @@ bool closesLoop(const FolderIdentity& folder, std::string_view below)
     return false;
 }
 
+// What a mount below holds decides whether it is entered: never a kernel
+// file system or a loop, any other only when mounts are crossed.
+std::optional<NotSearched> mountVerdict(int fd, const FolderIdentity& identity, std::string_view below)
+{
+    if (onKernelFileSystem(fd)) return NotSearched::kernelFileSystem;
+    if (closesLoop(identity, below)) return NotSearched::loop;
+    if (walkRules.oneFileSystem) return NotSearched::otherMount;
+    return std::nullopt;
+}
+
 } // namespace
 
 void startWalk(int top, const BeneathRules& rules)
@@ -124,6 +131,10 @@ WalkFolder openWalkFolder(const std::string& below, std::string_view engineName)
     }
 
     folder.fd = openFolderBeneath(topFd, below, walkRules);
+    // Staying on one file system, a mount is refused before it is opened,
+    // whatever it holds: it is not touched at all (a hung one stays out of
+    // the way).
+    if (!folder.fd.valid() && errno == EXDEV && walkRules.oneFileSystem) return notSearched(NotSearched::otherMount);
     if (!folder.fd.valid()) return notOpened(errno);
     if (!identifyFolder(folder.fd.get(), folder.identity)) return notSearched(NotSearched::unreadable, errno);
     if (below.empty()) return folder;
@@ -139,9 +150,8 @@ WalkFolder openWalkFolder(const std::string& below, std::string_view engineName)
         if (!above.valid() || !identifyFolder(above.get(), parentIdentity)) return notSearched(NotSearched::unreadable, errno);
     }
     if (!beginsMount(folder.identity, parentIdentity)) return folder;
-    if (walkRules.oneFileSystem) return notSearched(NotSearched::otherMount);
-    if (onKernelFileSystem(folder.fd.get())) return notSearched(NotSearched::kernelFileSystem);
-    if (closesLoop(folder.identity, below)) return notSearched(NotSearched::loop);
+    if (const std::optional<NotSearched> verdict = mountVerdict(folder.fd.get(), folder.identity, below))
+        return notSearched(*verdict);
     return folder;
 }
 

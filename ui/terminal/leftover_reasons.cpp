@@ -65,8 +65,9 @@ LeftoverReason reasonFolderSkipped(NotSearched why)
     case NotSearched::notAFolder:
         return {"a link or a file stood in its place when its turn came (a link is never followed)", runAgain};
     case NotSearched::otherMount:
-        return {"another file system is mounted there, left alone as -x asks",
-                "clean it on its own (cadclean FOLDER), or run again without -x"};
+        return {"a mount begins there (another disk, a bind mount or one of the kernel's own file systems), left "
+                "alone as -x asks",
+                "if it is a disk, clean it on its own (cadclean FOLDER), or run again without -x"};
     case NotSearched::kernelFileSystem:
         return {"one of the kernel's own file systems (proc, sysfs, devtmpfs, ...) is mounted there; never entered",
                 "nothing of a disk lies there; unmount it (umount) if it does not belong there"};
