@@ -13,7 +13,7 @@ set -euo pipefail
 program=${1:?usage: infection-names.sh PROGRAM}
 help_text=$("$program" --help) || { echo "infection-names: $program --help failed" >&2; exit 1; }
 names=$(awk '/named like/ { found = 1 } found && seen && /^$/ { exit }
-  found && seen { print } found && /:$/ { seen = 1 }' <<<"$help_text" | tr -s ' \n' '\n\n' | sed '/^$/d')
+  found && seen { print } found && /:$/ { seen = 1 }' <<<"$help_text" | tr ' ' '\n' | sed '/^$/d')
 [ -n "$names" ] || { echo "infection-names: no names found in $program --help" >&2; exit 1; }
 while read -r name; do
   [[ $name =~ ^[A-Za-z0-9_.-]+$ ]] || { echo "infection-names: an unexpected name in $program --help: '$name'" >&2; exit 1; }
