@@ -6,7 +6,12 @@
 #     bfs ROOT -type f \( -iname NAME1 -o ... \)     (a breadth-first find)
 #     fdfind -u -t f -i '^(NAME1|NAME2|...)$' ROOT  (fd, a parallel walker)
 #     floor_walk ROOT NAME1 NAME2 ...              (bench/floor_walk.cpp: one
-#                        thread, getdents64 and a case-blind compare per folder)
+#                        thread, getdents64 and a case-blind compare per folder,
+#                        depth first, each folder opened from its parent's
+#                        descriptor by its one name)
+#     floor_walk --from-top ROOT NAME1 ...         (the same breadth first,
+#                        as the clean walks, each folder opened by its whole
+#                        path beneath ROOT's descriptor, as the clean opens it)
 #     cadclean --list ROOT
 #     cadclean --yes ROOT  (the infection files put back after every clean,
 #                           outside the timing)
@@ -235,7 +240,7 @@ drop_caches() {
 kinds=(find)
 command -v bfs >/dev/null && kinds+=(bfs)
 command -v fdfind >/dev/null && kinds+=(fd)
-kinds+=(floor list clean)
+kinds+=(floor floor-top list clean)
 
 # One timed run: appends "wall-microseconds user-s system-s peak-KiB" to
 # $scratch/KIND.runs, checks the exit code and, when given, the number of
@@ -266,6 +271,7 @@ run_kind() {  # KIND ROOT DIRS:FILES:INFECTED -> wall microseconds
     bfs) timed bfs 0 "$infected" bfs "$root" -type f \( "${find_expression[@]}" \) ;;
     fd) timed fd 0 "$infected" fdfind -u -t f -i "$fd_pattern" "$root" ;;
     floor) timed floor 0 "$infected" "$floor" "$root" "${names[@]}" ;;
+    floor-top) timed floor-top 0 "$infected" "$floor" --from-top "$root" "${names[@]}" ;;
     list) timed list $((infected > 0 ? 1 : 0)) "$infected" "$program" --list "$root" ;;
     clean) timed clean 0 - "$program" --yes "$root" ;;
   esac
@@ -316,7 +322,8 @@ summary() {  # TREE_TITLE CACHE
     END {
       for (i = 1; i <= NR; i++) {
         split(row[i], f, " ")
-        name = f[1] == "list" ? "cadclean --list" : f[1] == "clean" ? "cadclean --yes" : f[1]
+        name = f[1] == "list" ? "cadclean --list" : f[1] == "clean" ? "cadclean --yes" : \
+          f[1] == "floor-top" ? "floor --from-top" : f[1]
         printf "| %s | %s | %s | %.2f (%.2f-%.2f) | %.2f | %.2f | %.2f | %.2f | %s |\n", title, cache, name,
           f[2] / 1e6, f[3] / 1e6, f[4] / 1e6, f[5], f[6], f[2] / wall["find"], f[2] / wall["floor"], f[7]
       }
