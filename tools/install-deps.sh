@@ -30,6 +30,7 @@ packages=(cmake make g++)                         # the Linux program, the host 
 if [ $kind = bench ]; then
   packages+=(python3 time bfs fd-find)            # the trees; peak memory; the walkers compared with
 fi
+lean_packages=()
 if [ $kind != clean-folder ] && [ $kind != bench ]; then
   packages+=(
     g++-mingw-w64-x86-64                          # the 64-bit build
@@ -43,6 +44,11 @@ if [ $kind = tests ]; then
     g++-mingw-w64-i686 xdotool                    # the 32-bit build; real X input by hand
     ntfs-3g attr                                  # the Linux clean's test on a real NTFS file system
   )
+  # The Debian package: dpkg-deb and dpkg-parsechangelog build it; lintian,
+  # devscripts' hardening-check, man and bash-completion check it. Without
+  # their recommendations: devscripts alone would bring some 90 packages
+  # more that no test uses.
+  lean_packages=(dpkg-dev lintian devscripts man-db bash-completion)
 fi
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -51,10 +57,19 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
+lean_missing=()
+for package in "${lean_packages[@]+"${lean_packages[@]}"}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || lean_missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ] || [ ${#lean_missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]} ${lean_missing[*]}"
   as_root apt-get update -q
+fi
+if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
+if [ ${#lean_missing[@]} -gt 0 ]; then
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${lean_missing[@]}"
 fi
 
 case $kind in clean-folder|bench) exit 0 ;; esac
