@@ -124,7 +124,7 @@ missing=()
 command -v bfs >/dev/null || missing+=("bfs (apt-get install bfs)")
 command -v fdfind >/dev/null || missing+=("fd (apt-get install fd-find)")
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "linux-bench: not installed, left out: ${missing[*]}; --install installs them" >&2
+  echo "linux-bench: not installed, left out: $(IFS=,; echo "${missing[*]}" | sed 's/,/, /g'); --install installs them" >&2
 fi
 if [ $ntfs = 1 ]; then
   [ "$(id -u)" = 0 ] || fail "--ntfs needs root (to mount the NTFS image)"
@@ -379,4 +379,4 @@ echo "| tree | cache | command | wall s | user s | sys s | x find | x floor | pe
 echo "|------|-------|---------|-------:|-------:|------:|-------:|--------:|---------:|"
 cat "$scratch/table"
 [ -z "$cold_skipped" ] || echo "(cold rows skipped: $cold_skipped)"
-[ ${#missing[@]} = 0 ] || echo "(not installed, left out: ${missing[*]})"
+[ ${#missing[@]} = 0 ] || echo "(not installed, left out: $(IFS=,; echo "${missing[*]}" | sed 's/,/, /g'))"
