@@ -121,10 +121,13 @@ time_program=/usr/bin/time
 [ -x "$time_program" ] ||
   fail "/usr/bin/time is missing (Debian's time package): apt-get install time, or run with --install"
 missing=()
+missing_text=
 command -v bfs >/dev/null || missing+=("bfs (apt-get install bfs)")
 command -v fdfind >/dev/null || missing+=("fd (apt-get install fd-find)")
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "linux-bench: not installed, left out: $(IFS=,; echo "${missing[*]}" | sed 's/,/, /g'); --install installs them" >&2
+  missing_text=$(printf '%s, ' "${missing[@]}")
+  missing_text=${missing_text%, }
+  echo "linux-bench: not installed, left out: $missing_text; --install installs them" >&2
 fi
 if [ $ntfs = 1 ]; then
   [ "$(id -u)" = 0 ] || fail "--ntfs needs root (to mount the NTFS image)"
@@ -379,4 +382,4 @@ echo "| tree | cache | command | wall s | user s | sys s | x find | x floor | pe
 echo "|------|-------|---------|-------:|-------:|------:|-------:|--------:|---------:|"
 cat "$scratch/table"
 [ -z "$cold_skipped" ] || echo "(cold rows skipped: $cold_skipped)"
-[ ${#missing[@]} = 0 ] || echo "(not installed, left out: $(IFS=,; echo "${missing[*]}" | sed 's/,/, /g'))"
+[ ${#missing[@]} = 0 ] || echo "(not installed, left out: $missing_text)"
