@@ -29,9 +29,10 @@
 #               FILES empty files spread over them, INFECTED of the folders
 #               holding an acad.lsp; repeatable. Default 20000:200000:2000
 #               when neither --size nor --million is given.
-#   --million   one more tree, 100000:1000000:2000 (a million files). Making
-#               it takes some minutes and 1.1 million inodes, once; a warm and
-#               a cold row of it take some more minutes.
+#   --million   the tree 100000:1000000:2000 (a million files), in place of
+#               the default one, or beside the --size trees. Making it takes
+#               some minutes and 1.1 million inodes, once; a warm and a cold
+#               row of it take some more minutes.
 #   --warm-only no cold rows. Otherwise every tree is timed again with the
 #               kernel's caches dropped before every timed run (sync; echo 3
 #               >/proc/sys/vm/drop_caches), which needs root and a writable
