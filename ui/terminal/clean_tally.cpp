@@ -46,16 +46,22 @@ Refusal refusalOf(int error, RefusalFacts facts)
     return {error, std::move(facts), cleanTally().top, geteuid()};
 }
 
-// Folders that could not be read; true when there were any.
+// Folders met and not searched, each once with its reason; true when
+// there were any.
 bool reportUnreadFolders(void (*print)(std::string_view))
 {
     const CleanTally& tally = cleanTally();
     if (tally.unreadFolders.empty()) return false;
-    print("cadclean: " + count(tally.unreadFolders.size(), "folder", "folders") +
-          " could not be read, so what is in them was not searched:");
+    print("cadclean: " + count(tally.unreadFolders.size(), "folder was", "folders were") +
+          " not searched (or not to the end), so what is in them may still be there:");
     for (const FolderTrouble& trouble : tally.unreadFolders) {
-        const RefusalFacts facts = factsOfFolderUnread(tally.topFolder.get(), tally.top, trouble.below);
-        const LeftoverReason reason = reasonFolderUnread(refusalOf(trouble.error, facts), trouble.below);
+        LeftoverReason reason;
+        if (trouble.why == NotSearched::unreadable) {
+            const RefusalFacts facts = factsOfFolderUnread(tally.topFolder.get(), tally.top, trouble.below);
+            reason = reasonFolderUnread(refusalOf(trouble.error, facts), trouble.below);
+        } else {
+            reason = reasonFolderSkipped(trouble.why);
+        }
         print("  " + printableText(joinBelow(tally.top, trouble.below, "")));
         print("      " + reason.why + ": " + reason.whatToDo);
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/linux/folder_drive.h"
 #include "platform/linux/refusal_facts.h"
 
 struct LeftoverReason {
@@ -34,3 +35,7 @@ LeftoverReason reasonFolderUnread(const Refusal& refusal, std::string_view below
 // single quotes, or, when it holds bytes a terminal must not get raw, in
 // $'...' with those bytes as \xNN.
 std::string shellQuoted(std::string_view path);
+
+// A folder met in a listing and not searched for another reason than an
+// error of its own (NotSearched::unreadable goes to reasonFolderUnread).
+LeftoverReason reasonFolderSkipped(NotSearched why);
