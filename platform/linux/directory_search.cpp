@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/linux/drive_path.h"
 #include "platform/linux/folder_drive.h"
 #include "platform/linux/folder_listing.h"
+#include "platform/linux/walk_folders.h"
 #include "platform/text_format.h"
 
 namespace {
@@ -39,35 +41,62 @@ FolderDrive& driveOf(std::optional<char> letter)
     return drives[static_cast<std::size_t>(*letter - 'a')];
 }
 
-void reportTrouble(const FolderDrive& drive, char letter, const std::string& below, int error)
+void reportTrouble(char letter, const std::string& below, NotSearched why, int error = 0)
 {
-    if (drive.folderTroubled) drive.folderTroubled({letter, below, error});
+    const FolderDrive& drive = driveOf(letter);
+    if (drive.folderTroubled) drive.folderTroubled({letter, below, why, error});
 }
 
+// The engine's name of the folder "d:\a\b\": "b".
+std::string_view lastEngineName(std::string_view folderText)
+{
+    folderText.remove_suffix(1);
+    return folderText.substr(folderText.rfind('\\') + 1);
+}
+
+// A folder is opened and read once in a walk: one that could not be is
+// kept too, empty, so that its failure answers every later question of it
+// and is reported once.
 std::shared_ptr<FolderListing> readListing(const std::string& folderText, std::string below)
 {
     const char letter = folderText[0];
-    const FolderDrive& drive = driveOf(letter);
     auto listing = std::make_shared<FolderListing>();
-    listing->fd = openFolderBeneath(drive.top.get(), below, drive.rules);
-    if (!listing->fd.valid()) {
-        // A folder that is now a link, or on another file system when told
-        // to stay on one, is left out on purpose: no trouble to report.
-        if (errno != ELOOP && errno != EXDEV && errno != ENOENT && errno != ENOTDIR) reportTrouble(drive, letter, below, errno);
-        return nullptr;
-    }
     listing->folderText = folderText;
     listing->below = std::move(below);
-    if (const int error = readFolderEntries(*listing); error != 0) reportTrouble(drive, letter, listing->below, error);
+    WalkFolder opened = openWalkFolder(letter, listing->below, lastEngineName(folderText));
+    if (opened.skipped) {
+        reportTrouble(letter, listing->below, *opened.skipped, opened.error);
+        return listing;
+    }
+    listing->fd = std::move(opened.fd);
+    listing->identity = opened.identity;
+    if (const int error = readFolderEntries(*listing); error != 0)
+        reportTrouble(letter, listing->below, NotSearched::unreadable, error);
     return listing;
+}
+
+// The folder the engine is done with stays open a little longer, for its
+// subfolders' opening.
+void holdForSubfolders(FolderListing& listing)
+{
+    if (!listing.fd.valid()) return;
+    HeldFolder held;
+    held.below = std::move(listing.below);
+    held.fd = std::move(listing.fd);
+    held.identity = listing.identity;
+    for (const ListedEntry& entry : listing.entries)
+        if (entry.isFolder) held.subfolders.emplace_back(listing.nameOf(entry), entry.inode);
+    holdWalkFolder(listing.folderText[0], std::move(held));
 }
 
 std::shared_ptr<FolderListing> listingOf(const std::string& folderText)
 {
     if (heldListing && heldListing->folderText == folderText) return heldListing;
-    heldListing.reset();
     std::optional<std::string> below = folderBelowDrive(folderText);
     if (!below || !driveOf(driveLetterOf(folderText)).top.valid()) return nullptr;
+    // A search of the folder left open by the engine keeps the listing
+    // itself; only a listing no search holds gives its descriptor away.
+    if (heldListing && heldListing.use_count() == 1) holdForSubfolders(*heldListing);
     heldListing = readListing(folderText, std::move(*below));
     return heldListing;
 }
@@ -91,7 +120,10 @@ bool fillNext(FolderSearch& search, DirectoryEntry& entry)
     return false;
 }
 
-void markGone(char letter, const std::string& below, std::string_view engineName)
+// A file met is taken out of the folder's listing, deleted or not: the
+// engine checks some names twice (acad.lsp, lcm.fas), and a file that
+// stays would otherwise be met, tried and counted twice.
+void markMet(char letter, const std::string& below, std::string_view engineName)
 {
     if (!heldListing || heldListing->folderText[0] != letter || heldListing->below != below) return;
     for (ListedEntry& listed : heldListing->entries)
@@ -117,7 +149,19 @@ void mountFolderDrive(char letter, FolderDrive settings)
     if (letter < 'a' || letter > 'z') return;
     heldListing.reset();
     openSearches.clear();
-    driveOf(letter) = std::move(settings);
+    FolderDrive& drive = driveOf(letter);
+    drive = std::move(settings);
+    if (!drive.top.valid()) return;
+    // The refusal is the kernel's or the sandbox's, the same for every
+    // drive: said once.
+    static bool refusalNoted = false;
+    if (const int refusal = checkOpenat2(drive.top.get(), drive.rules); refusal != 0 && drive.noted && !refusalNoted) {
+        refusalNoted = true;
+        drive.noted(std::string("cadclean: openat2 is refused here (") + std::strerror(refusal) +
+                    ": a sandbox's filter or an older kernel); every folder is opened name by name instead,"
+                    " as safely, a little more slowly");
+    }
+    startWalk(letter, drive.top.get(), drive.rules);
 }
 
 void unmountFolderDrives()
@@ -137,7 +181,7 @@ SearchHandle openSystemSearch(const std::string& pattern, DirectoryEntry& first)
     const std::size_t lastSeparator = pattern.rfind('\\');
     if (lastSeparator == std::string::npos) return nullptr;
     std::shared_ptr<FolderListing> listing = listingOf(pattern.substr(0, lastSeparator + 1));
-    if (!listing) return nullptr;
+    if (!listing || !listing->fd.valid()) return nullptr;
 
     auto search = std::make_unique<FolderSearch>();
     search->listing = std::move(listing);
@@ -167,7 +211,8 @@ bool deleteSystemFile(const std::string& path)
 
     UniqueFd ownFolder;
     int folder = -1;
-    if (heldListing && heldListing->folderText[0] == split->drive && heldListing->below == split->folder) {
+    if (heldListing && heldListing->folderText[0] == split->drive && heldListing->below == split->folder &&
+        heldListing->fd.valid()) {
         folder = heldListing->fd.get();
     } else {
         ownFolder = openFolderBeneath(drive.top.get(), split->folder, drive.rules);
@@ -176,7 +221,7 @@ bool deleteSystemFile(const std::string& path)
 
     int error = folder < 0 ? errno : checkDeletable(folder, split->name);
     if (error == 0 && !drive.listOnly && unlinkat(folder, split->name.c_str(), 0) != 0) error = errno;
-    if (error == 0) markGone(split->drive, split->folder, swapSeparators(split->name));
+    markMet(split->drive, split->folder, swapSeparators(split->name));
     if (drive.fileMet) drive.fileMet({split->drive, split->folder, split->name, error});
     return error == 0;
 }
@@ -189,9 +234,14 @@ bool listFolderAgain(char letter, const std::string& below, const std::function<
     listing.fd = openFolderBeneath(drive.top.get(), below, drive.rules);
     if (!listing.fd.valid()) {
         error = errno;
+        reportTrouble(letter, below, error == ENOENT ? NotSearched::vanished
+                             : error == ELOOP || error == ENOTDIR ? NotSearched::notAFolder
+                                                                  : NotSearched::unreadable,
+                      error);
         return false;
     }
     error = readFolderEntries(listing);
+    if (error != 0) reportTrouble(letter, below, NotSearched::unreadable, error);
     for (const ListedEntry& entry : listing.entries)
         if (!entry.isFolder && isWanted(listing.nameOf(entry))) names.push_back(swapSeparators(listing.nameOf(entry)));
     return error == 0;

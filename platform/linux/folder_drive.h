@@ -19,10 +19,21 @@ struct FileOutcome {
     int error = 0;      // 0: deleted (or, listing only, found); else why it stays
 };
 
+// Why a folder met in a listing was not searched.
+enum class NotSearched {
+    unreadable,        // it could not be opened or read to its end: `error` says why
+    vanished,          // it was gone when its turn came
+    notAFolder,        // a link or a file stood in its place when its turn came
+    otherMount,        // a mount, left alone as told (-x)
+    kernelFileSystem,  // proc, sysfs, devtmpfs and their kind: nothing of a disk
+    loop,              // the top folder, a folder above it or one on the way down, mounted again
+};
+
 struct FolderTrouble {
-    char drive = 0;
-    std::string below;  // the folder that could not be read, or read to its end
-    int error = 0;
+    char drive = 0;     // the drive's letter
+    std::string below;  // the folder that was not searched, or not to its end
+    NotSearched why = NotSearched::unreadable;
+    int error = 0;      // unreadable: the kernel's error
 };
 
 struct FolderDrive {
@@ -31,10 +42,13 @@ struct FolderDrive {
     bool listOnly = false;  // a deletion is replaced by reporting the file
     std::function<void(const FileOutcome&)> fileMet;
     std::function<void(const FolderTrouble&)> folderTroubled;
+    std::function<void(const std::string&)> noted;  // a one-line note for standard error
 };
 
 // From now on the drive `letter` (c to z) is this folder. A letter given no
-// folder is empty, as a missing drive is on Windows.
+// folder is empty, as a missing drive is on Windows. Says in a note (once
+// in a run) when openat2 is refused here and folders are opened part by
+// part instead.
 void mountFolderDrive(char letter, FolderDrive drive);
 
 // Every drive empty again.
@@ -45,6 +59,6 @@ const std::string& folderBeingRead();
 
 // Reads one folder of a drive afresh and gives the files in it bearing
 // `isWanted` names, without touching them; false with errno when the folder
-// cannot be read.
+// cannot be read. Every failure is reported as a folder not searched.
 bool listFolderAgain(char drive, const std::string& below, const std::function<bool(std::string_view)>& isWanted,
                      std::vector<std::string>& names, int& error);

@@ -34,8 +34,10 @@ changed.
                      a line, and change nothing
   --yes              delete without asking first (needed without a terminal)
   -x, --one-file-system
-                     do not go into a disk mounted below FOLDER; by default
-                     mounts below it are cleaned too, as find does
+                     do not go into a disk mounted below FOLDER (each is
+                     named); by default mounts below it are cleaned too, as
+                     find does, but never proc, sysfs, devtmpfs and their
+                     kind, nor a loop (a bind mount of / or of FOLDER)
   --all-windows-disks
                      the folders are every mounted Windows disk (NTFS, FAT,
                      exFAT) but the running system's own; read-only ones and
@@ -54,8 +56,8 @@ changed.
 Ctrl-C stops at once: what was deleted so far is listed, nothing after.
 
 Exit codes: 0 nothing found (--list) or nothing left (a clean); 1 files
-found (--list), or files left or folders that could not be read (a clean),
-each listed with its reason; 2 wrong use or a refused folder, nothing
+found (--list) or left (a clean), or folders not searched, each listed
+with its reason; 2 wrong use or a refused folder, nothing
 changed; 130 stopped by Ctrl-C.
 )";
 

@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/linux/display_text.h"
 #include "platform/linux/drive_path.h"
+#include "platform/linux/refusal_facts.h"
 #include "platform/linux/terminal.h"
 #include "platform/text_format.h"
 #include "scan/infection_removal.h"
@@ -53,9 +55,22 @@ std::string count(std::size_t number, std::string_view one, std::string_view man
     return std::to_string(number) + " " + std::string(number == 1 ? one : many);
 }
 
-bool runningAsRoot()
+Refusal refusalOf(char drive, int error, RefusalFacts facts)
 {
-    return geteuid() == 0;
+    return {error, std::move(facts), cleanTally().tops[drive], geteuid()};
+}
+
+int topFolderOf(char drive)
+{
+    const auto top = cleanTally().topFolders.find(drive);
+    return top == cleanTally().topFolders.end() ? -1 : top->second.get();
+}
+
+// Why the file `name` in `below` of the drive stays, the kernel asked.
+LeftoverReason reasonOfFileStaying(char drive, int error, const std::string& below, const std::string& name)
+{
+    const Refusal asked = refusalOf(drive, error, factsOfFileStaying(topFolderOf(drive), below, name));
+    return reasonFileStays(asked, name);
 }
 
 std::size_t totalDeleted()
@@ -80,15 +95,23 @@ void addReason(JsonLine& line, int error, const LeftoverReason& reason)
     line.add("error", name != nullptr ? name : "");
 }
 
-// Folders that could not be read; true when there were any.
+// Folders met and not searched, each once with its reason; true when
+// there were any.
 bool reportUnreadFolders(void (*print)(std::string_view))
 {
     const CleanTally& tally = cleanTally();
     if (tally.unreadFolders.empty()) return false;
-    print("cadclean: " + count(tally.unreadFolders.size(), "folder", "folders") +
-          " could not be read, so what is in them was not searched:");
+    print("cadclean: " + count(tally.unreadFolders.size(), "folder was", "folders were") +
+          " not searched (or not to the end), so what is in them may still be there:");
     for (const FolderTrouble& trouble : tally.unreadFolders) {
-        const LeftoverReason reason = reasonFolderUnread(trouble.error, runningAsRoot());
+        LeftoverReason reason;
+        if (trouble.why == NotSearched::unreadable) {
+            const RefusalFacts facts =
+                factsOfFolderUnread(topFolderOf(trouble.drive), tally.tops.at(trouble.drive), trouble.below);
+            reason = reasonFolderUnread(refusalOf(trouble.drive, trouble.error, facts), trouble.below);
+        } else {
+            reason = reasonFolderSkipped(trouble.why);
+        }
         print("  " + shownPath(trouble.drive, trouble.below, ""));
         print("      " + reason.why + ": " + reason.whatToDo);
         if (tally.json) {
@@ -192,7 +215,7 @@ int reportClean()
         for (const std::string& name : names) {
             const auto refusal = tally.refusals.find(refusalKey(drive, below, name));
             const int why = refusal == tally.refusals.end() ? 0 : refusal->second;
-            leftovers.push_back({drive, linuxPath(drive, below, name), why, reasonFileStays(why, runningAsRoot())});
+            leftovers.push_back({drive, linuxPath(drive, below, name), why, reasonOfFileStaying(drive, why, below, name)});
         }
     }
 
@@ -243,7 +266,7 @@ int reportStopped(int signal, int exitCode)
             const std::string below = key.substr(1, end - 1);
             const std::string name = key.substr(end + 1);
             JsonLine line = jsonEvent("left", key[0], linuxPath(key[0], below, name));
-            addReason(line, error, reasonFileStays(error, runningAsRoot()));
+            addReason(line, error, reasonOfFileStaying(key[0], error, below, name));
             printJsonLine(line.text());
         }
     const std::size_t left = tally.listOnly ? 0 : tally.refusals.size();

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "platform/linux/folder_drive.h"
+#include "platform/linux/unique_fd.h"
 
 struct CleanTally {
-    std::map<char, std::string> tops;  // each drive's folder, as the kernel resolved it
+    std::map<char, std::string> tops;     // each drive's folder, as the kernel resolved it
+    std::map<char, UniqueFd> topFolders;  // each drive's folder itself, to ask the kernel why something stays
     bool listOnly = false;
     bool json = false;                 // JSON lines on standard output as well
     std::size_t met = 0;

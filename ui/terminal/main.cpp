@@ -2,6 +2,7 @@
 // (mounted Windows disks, say) shown to it as drives c:, d:, ..., with the
 // terminal for its window.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -103,12 +104,14 @@ int main(int argc, char** argv)
     for (std::size_t index = 0; index < tops.size(); ++index) {
         const char letter = driveRoots[index][0];
         tally.tops[letter] = tops[index].path;
+        tally.topFolders[letter] = UniqueFd(fcntl(tops[index].fd.get(), F_DUPFD_CLOEXEC, 0));
         FolderDrive drive;
         drive.top = std::move(tops[index].fd);
         drive.rules.oneFileSystem = options.oneFileSystem;
         drive.listOnly = options.listOnly;
         drive.fileMet = tallyFileMet;
         drive.folderTroubled = tallyFolderTrouble;
+        drive.noted = [](const std::string& note) { printNote(printableText(note)); };
         mountFolderDrive(letter, std::move(drive));
     }
     catchStopSignals();

@@ -1,0 +1,39 @@
+# Writes the manual page OUTPUT from its source INPUT, with the version and
+# the names the program PROGRAM deletes as it gives them itself (--names,
+# one a line). The page then never lists other names than the program's.
+#
+#   cmake -D PROGRAM=path -D INPUT=path -D OUTPUT=path -D VERSION=x.y -P manual-page.cmake
+execute_process(COMMAND "${PROGRAM}" --names
+  OUTPUT_VARIABLE listed RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "manual page: ${PROGRAM} --names failed (${result})")
+endif()
+string(STRIP "${listed}" listed)
+if(listed STREQUAL "")
+  message(FATAL_ERROR "manual page: ${PROGRAM} --names printed no name")
+endif()
+string(REPLACE "\n" ";" names "${listed}")
+
+# One name to a line, bold, in roff: a backslash or a minus sign escaped, and
+# a leading dot or quote kept from reading as a request.
+set(CADCLEAN_NAMES "")
+list(LENGTH names CADCLEAN_NAME_COUNT)
+math(EXPR last_but_one "${CADCLEAN_NAME_COUNT} - 1")
+set(position 0)
+foreach(name IN LISTS names)
+  math(EXPR position "${position} + 1")
+  string(REPLACE "\\" "\\e" name "${name}")
+  string(REPLACE "-" "\\-" name "${name}")
+  if(position EQUAL CADCLEAN_NAME_COUNT)
+    set(separator ".")
+  elseif(position EQUAL last_but_one)
+    set(separator " and")
+  else()
+    set(separator ",")
+  endif()
+  string(APPEND CADCLEAN_NAMES "\\&\\fB${name}\\fR${separator}\n")
+endforeach()
+string(STRIP "${CADCLEAN_NAMES}" CADCLEAN_NAMES)
+
+set(CADCLEAN_VERSION "${VERSION}")
+configure_file("${INPUT}" "${OUTPUT}" @ONLY)
