@@ -8,6 +8,7 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   platform/linux/display_text.cpp
   platform/linux/drive_path.cpp
   platform/linux/folder_listing.cpp
+  platform/linux/kernel_wait.cpp
   platform/linux/process_ops.cpp
   platform/linux/stop_signals.cpp
   platform/linux/system_clock.cpp

@@ -12,6 +12,8 @@
 #include "platform/linux/drive_path.h"
 #include "platform/linux/folder_drive.h"
 #include "platform/linux/folder_listing.h"
+#include "platform/linux/kernel_wait.h"
+#include "platform/linux/stop_signals.h"
 #include "platform/text_format.h"
 
 namespace {
@@ -37,6 +39,7 @@ void reportTrouble(const std::string& below, int error)
 std::shared_ptr<FolderListing> readListing(const std::string& folderText, std::string below)
 {
     auto listing = std::make_shared<FolderListing>();
+    const KernelWait wait(below);
     listing->fd = openFolderBeneath(drive.top.get(), below, drive.rules);
     if (!listing->fd.valid()) {
         // A folder that is now a link, or on another file system when told
@@ -152,6 +155,8 @@ bool deleteSystemFile(const std::string& path)
         folder = ownFolder.get();
     }
 
+    // A deletion is counted for a second stop signal as soon as it is made.
+    const StopSignalsHeld held;
     int error = folder < 0 ? errno : checkDeletable(folder, split->name);
     if (error == 0 && !drive.listOnly && unlinkat(folder, split->name.c_str(), 0) != 0) error = errno;
     if (error == 0) markGone(split->folder, swapSeparators(split->name));
@@ -163,6 +168,7 @@ bool listFolderAgain(const std::string& below, const std::function<bool(std::str
                      std::vector<std::string>& names, int& error)
 {
     FolderListing listing;
+    const KernelWait wait(below);
     listing.fd = openFolderBeneath(drive.top.get(), below, drive.rules);
     if (!listing.fd.valid()) {
         error = errno;

@@ -10,6 +10,7 @@
 
 #include "platform/linux/display_text.h"
 #include "platform/linux/folder_drive.h"
+#include "platform/linux/kernel_wait.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/linux/terminal.h"
 #include "ui/terminal/clean_folder_options.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     CleanTally& tally = cleanTally();
     tally.top = top.path;
     tally.listOnly = options.listOnly;
+    tally.nullTerminated = options.nullTerminated;
     FolderDrive drive;
     drive.top = std::move(top.fd);
     drive.rules.oneFileSystem = options.oneFileSystem;
@@ -83,8 +85,11 @@ int main(int argc, char** argv)
                   ". No Windows program runs from a mounted disk, so there is none to end:"
                   " the log's process lines say none runs.");
 
-    onMainWindowCreated();
-    onScanClicked();
+    {
+        const KernelWaitWatcher watcher(tally.top);
+        onMainWindowCreated();
+        onScanClicked();
+    }
     finishTerminalOutput();
 
     if (const int signal = stopSignal(); signal != 0) {
