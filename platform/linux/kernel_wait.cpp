@@ -33,7 +33,6 @@ struct Waits {
     bool waiting = false;
     unsigned long number = 0;  // of the wait, so that each is explained once
     Clock::time_point since;
-    bool stopLeftToKernel = false;
 };
 
 Waits& waits()
@@ -83,7 +82,7 @@ std::string stopNote(const std::string& path, long seconds, const MountOf& mount
         note += ", the line of the last one not written: " + lost;
     else if (deleted > 0)
         note += ", each with its line in the log";
-    note += ". A second Ctrl-C now ends cadclean at once, if the kernel lets it go; if it does not, free the mount: umount -l " +
+    note += ". A second Ctrl-C ends cadclean at once, if the kernel lets it go; if it does not, free the mount: umount -l " +
             printableText(mount.mountPoint);
     if (fuse)
         note += ", or as root: echo 1 > /sys/fs/fuse/connections/" + std::to_string(mount.deviceMinor) + "/abort";
@@ -98,6 +97,19 @@ std::string readMountTable()
     return text.str();
 }
 
+// A stop signal sent to the process while the main thread is held in the
+// kernel: taken here, where it is blocked, since the main thread's handler
+// runs only once the kernel lets it go. Taken only while the wait is marked,
+// so that a second signal never ends the program between a deletion and
+// its note.
+void takePendingStopSignal()
+{
+    const sigset_t stops = stopSignalSet();
+    const timespec now {};
+    siginfo_t info {};
+    if (const int signal = sigtimedwait(&stops, &info, &now); signal > 0) takeStopSignal(signal);
+}
+
 void watch(const std::stop_token& stop, const std::string& top)
 {
     Waits& state = waits();
@@ -107,26 +119,20 @@ void watch(const std::stop_token& stop, const std::string& top)
     while (!stop.stop_requested()) {
         state.wake.wait_for(lock, stop, watchInterval, [] { return false; });
         if (stop.stop_requested()) break;
+        if (state.waiting) takePendingStopSignal();
         const Clock::time_point now = Clock::now();
         if (stopSignal() != 0 && !stopSeen) stopSeen = now;
         if (!state.waiting || now - state.since < longWait) continue;
         const std::string path = joinBelow(top, state.below, "");
         const long seconds = wholeSeconds(now - state.since);
         const bool explain = stopSeen && state.number != explained && now - std::max(*stopSeen, state.since) >= unansweredStop;
-        const unsigned long number = state.number;
+        if (explain) explained = state.number;
         // The terminal is written without holding the waits: the main
         // thread may be writing and about to mark a wait.
         lock.unlock();
-        showWaitInProgress("waiting " + std::to_string(seconds) + " s on " + printableText(path));
-        if (explain) {
-            printNote(stopNote(path, seconds, mountHolding(path, readMountTable())));
-            explained = number;
-        }
+        showWaitInProgress("waiting " + std::to_string(seconds) + " s on ", printableText(path));
+        if (explain) printNote(stopNote(path, seconds, mountHolding(path, readMountTable())));
         lock.lock();
-        if (explain && state.waiting && state.number == number) {
-            letKernelEndOnStopSignal();
-            state.stopLeftToKernel = true;
-        }
     }
 }
 
@@ -147,10 +153,6 @@ KernelWait::~KernelWait()
     Waits& state = waits();
     const std::scoped_lock lock(state.lock);
     state.waiting = false;
-    if (state.stopLeftToKernel) {
-        catchStopSignals();
-        state.stopLeftToKernel = false;
-    }
 }
 
 KernelWaitWatcher::KernelWaitWatcher(std::string top)

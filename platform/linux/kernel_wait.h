@@ -4,8 +4,11 @@
 // is marked, and a watcher thread, which takes no stop signal, says which
 // folder the program waits on and for how long: on the progress line after
 // a few seconds, and, once a stop has waited unanswered, on standard error
-// with what frees the folder. A second stop signal is then left to the
-// kernel, which can end the program even inside such a wait.
+// with what frees the folder. A stop signal that comes during such a wait
+// is taken by the watcher, since the main thread's handler cannot run until
+// the kernel lets it go: a second one ends the program at once, which the
+// kernel honours in every wait it can end (a FUSE request its program has
+// not read yet, a wait that takes fatal signals).
 
 #include <string>
 #include <string_view>

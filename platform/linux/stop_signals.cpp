@@ -172,7 +172,7 @@ sigset_t stopSignalSet()
     return set;
 }
 
-void letKernelEndOnStopSignal()
+void takeStopSignal(int signal)
 {
-    handleStopSignals(SIG_DFL);
+    onStopSignal(signal);
 }

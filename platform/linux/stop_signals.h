@@ -61,7 +61,7 @@ private:
 // The stop signals, for a thread that must never receive them.
 sigset_t stopSignalSet();
 
-// While the main thread waits on a kernel that answers only fatal signals
-// (a FUSE request after its interruption): a second stop signal is left to
-// the kernel, which ends the program at once. catchStopSignals() undoes it.
-void letKernelEndOnStopSignal();
+// A stop signal taken by another thread (sigtimedwait) while the main
+// thread is held in the kernel, where its handler cannot run: the same as
+// the handler, a first asks to stop, a second ends the program at once.
+void takeStopSignal(int signal);

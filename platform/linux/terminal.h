@@ -36,6 +36,7 @@ void printNullTerminated(std::string_view bytes);
 enum class ProgressStyle { none, spaces, eraseToEnd };
 ProgressStyle progressStyleFor(bool isTerminal, const char* term);
 
-// The progress line with `waiting` in place of the folder being read: the
-// watcher's, while the main thread waits in the kernel.
-void showWaitInProgress(std::string_view waiting);
+// The progress line with `waiting` and the folder waited on in place of
+// the folder being read: the watcher's, while the main thread waits in the
+// kernel. Both are printable text; the folder is cut first.
+void showWaitInProgress(std::string_view waiting, std::string_view folder);

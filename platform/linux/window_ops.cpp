@@ -75,12 +75,13 @@ std::string countersLine(const Terminal& screen)
     return screen.captions[filesLabel] + "  " + found + "  ";
 }
 
-// `tail` is printable text; it gives way to the counters when the width is short.
-void drawProgress(std::string_view tail)
+// `lead` and `tail` are printable text; the tail is cut first, then the
+// lead, when the width is short, so that the counters stay.
+void drawProgress(std::string_view tail, std::string_view lead = {})
 {
     Terminal& screen = terminal();
     if (screen.progress == ProgressStyle::none) return;
-    std::string line = countersLine(screen);
+    std::string line = countersLine(screen) + std::string(lead);
     // One column short of the width: a line that fills it would wrap on
     // some terminals, and \r would then go back to the wrong row.
     const std::size_t columns = terminalColumns() - 1;
@@ -183,10 +184,10 @@ void printNullTerminated(std::string_view bytes)
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) askToStop(SIGPIPE);
 }
 
-void showWaitInProgress(std::string_view waiting)
+void showWaitInProgress(std::string_view waiting, std::string_view folder)
 {
     const std::scoped_lock lock(terminalLock);
-    drawProgress(waiting);
+    drawProgress(folder, waiting);
 }
 
 void appendText(Control control, const std::string& text)

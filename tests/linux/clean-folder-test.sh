@@ -38,7 +38,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/cadclean-e2e.XXXXXX")
 chmod 755 "$root"
+fuse_daemon=
+fuse_connection=
 cleanup() {
+  # A FUSE daemon a case stopped is let go, and its mount aborted, first:
+  # nothing below would end while it hangs.
+  if [ -n "$fuse_daemon" ]; then kill -CONT "$fuse_daemon" 2>/dev/null || true; fi
+  if [ -n "$fuse_connection" ] && [ -e "/sys/fs/fuse/connections/$fuse_connection/abort" ]; then
+    echo 1 >"/sys/fs/fuse/connections/$fuse_connection/abort" 2>/dev/null || true
+  fi
   while read -r mounted; do umount -l "$mounted" 2>/dev/null || true; done < <(findmnt -rno TARGET | grep -F "$root/" || true)
   chmod -R u+rwx "$root" 2>/dev/null || true
   rm -rf "$root"
@@ -530,6 +538,86 @@ for term, erase_sequence, carriage_return in rows:
 if failures:
     sys.exit("\n".join(failures))
 PYTHON
+}
+
+case_fuse_hang() {
+  if [ "$(id -u)" -ne 0 ] || ! command -v ntfs-3g >/dev/null || [ ! -c /dev/fuse ] || [ ! -d /sys/fs/fuse/connections ]; then
+    echo "needs root, ntfs-3g, /dev/fuse and /sys/fs/fuse/connections" >&2
+    exit 77
+  fi
+  make_outside
+  mkdir -p "$disk/a-first" "$disk/ntfs"
+  echo infection >"$disk/a-first/acad.lsp"
+  truncate -s 16M "$root/hang.img"
+  mkntfs -F -Q "$root/hang.img" >/dev/null 2>&1
+  ntfs-3g "$root/hang.img" "$disk/ntfs"
+  mkdir -p "$disk/ntfs/Users"
+  echo infection >"$disk/ntfs/Users/acad.lsp"
+  local device
+  device=$(findmnt -rno MAJ:MIN --mountpoint "$disk/ntfs")
+  fuse_connection=${device#*:}
+  fuse_daemon=$(pgrep -f -- "ntfs-3g $root/hang.img" | head -1)
+  [ -n "$fuse_daemon" ] || { fail "the ntfs-3g daemon of the test's image is not found"; return; }
+  kill -STOP "$fuse_daemon"
+
+  # On a terminal: the progress line names the folder waited on; Ctrl-C
+  # asks to stop, and a line on standard error says what holds it and what
+  # frees it; a second Ctrl-C then ends the program.
+  python3 - "$program" "$disk" "$root/hang.out" "$root/hang.tty" <<'PYTHON' || fail "a hung FUSE mount: $(tail -c 2000 "$root/hang.tty" | cat -v)"
+import os, pty, select, signal, sys, termios, time
+program, disk, out, transcript = sys.argv[1:5]
+log_file = os.open(out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+pid, terminal = pty.fork()
+if pid == 0:
+    os.dup2(log_file, 1)
+    os.environ["TERM"] = "xterm"
+    os.execv(program, [program, "--yes", disk])
+# Wide enough for the whole folder on the progress line.
+termios.tcsetwinsize(terminal, (24, 200))
+output = b""
+def read_until(wanted, limit):
+    # The limit only keeps a broken program from hanging the test.
+    global output
+    end = time.monotonic() + limit
+    while wanted not in output and time.monotonic() < end:
+        ready, _, _ = select.select([terminal], [], [], 0.2)
+        if ready:
+            try:
+                output += os.read(terminal, 65536)
+            except OSError:
+                return False
+    with open(transcript, "wb") as copy:
+        copy.write(output)
+    return wanted in output
+folder = f"on {disk}/ntfs/".encode()
+if not read_until(b"waiting ", 30) or not read_until(folder, 5):
+    os.kill(pid, signal.SIGKILL)
+    sys.exit("the progress line never named the folder waited on")
+os.write(terminal, b"\x03")
+if not read_until(b"the stop waits on", 30):
+    os.kill(pid, signal.SIGKILL)
+    sys.exit("no line on standard error about the stop that waits")
+os.write(terminal, b"\x03")
+ended = False
+end = time.monotonic() + 30
+while time.monotonic() < end:
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        ended = True
+        break
+    read_until(b"\0", 0.2)
+if not ended:
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+    sys.exit("a second Ctrl-C did not end the program held by the kernel")
+PYTHON
+  expect_in "a hung FUSE mount: what frees it" "$root/hang.tty" "umount -l $disk/ntfs"
+  expect_in "a hung FUSE mount: its connection" "$root/hang.tty" "echo 1 > /sys/fs/fuse/connections/$fuse_connection/abort"
+  expect_in "a hung FUSE mount: the count" "$root/hang.tty" "1 file deleted so far"
+  expect_in "a hung FUSE mount: the log" "$root/hang.out" '病毒清除成功： d:\a-first\acad.lsp'
+  kill -CONT "$fuse_daemon"
+  fuse_daemon=
+  umount "$disk/ntfs"
 }
 
 case "$case_name" in
