@@ -6,15 +6,16 @@ find_program(CADCLEAN_PYTHON NAMES python3 REQUIRED)
 
 # Strips TARGET's program of its symbols and debugging sections into
 # NAME in this folder of the build, with NAME.sha256 beside it, on every
-# build (target cadclean_release). The unstripped program stays where it was
-# linked, for crash analysis. Sets release_program to the stripped program.
+# build (target cadclean_release), with any further strip options that
+# follow NAME. The unstripped program stays where it was linked, for crash
+# analysis. Sets release_program to the stripped program.
 function(cadclean_release_program target name)
   set(program ${CMAKE_CURRENT_BINARY_DIR}/${name})
   # strip stamps a PE header with the time it runs unless SOURCE_DATE_EPOCH
   # names one; 0 leaves the header as the linker wrote it, with no time.
   # An ELF program holds no such time.
   add_custom_command(OUTPUT ${program} ${program}.sha256
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_STRIP} --strip-all -o ${program} $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_STRIP} --strip-all ${ARGN} -o ${program} $<TARGET_FILE:${target}>
     COMMAND ${CMAKE_COMMAND} -D FILE=${program} -D OUTPUT=${program}.sha256
       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/write-sha256.cmake
     DEPENDS ${target} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/write-sha256.cmake

@@ -23,6 +23,7 @@ esac
 trap 'echo; echo "install-deps: stopped; what apt-get had installed stays installed, the rest is not" >&2; exit 130' INT TERM HUP
 
 packages=(cmake make g++)                         # the Linux program, the host tests, the icon maker
+lean_packages=()
 if [ $kind != clean-folder ]; then
   packages+=(
     g++-mingw-w64-x86-64                          # the 64-bit build
@@ -36,6 +37,11 @@ if [ $kind = tests ]; then
     g++-mingw-w64-i686 xdotool                    # the 32-bit build; real X input by hand
     ntfs-3g attr                                  # the Linux clean's test on a real NTFS file system
   )
+  # The Debian package: dpkg-deb and dpkg-parsechangelog build it; lintian,
+  # devscripts' hardening-check, man and bash-completion check it. Without
+  # their recommendations: devscripts alone would bring some 90 packages
+  # more that no test uses.
+  lean_packages=(dpkg-dev lintian devscripts man-db bash-completion)
 fi
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -44,10 +50,19 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
+lean_missing=()
+for package in "${lean_packages[@]+"${lean_packages[@]}"}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || lean_missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ] || [ ${#lean_missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]} ${lean_missing[*]}"
   as_root apt-get update -q
+fi
+if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
+if [ ${#lean_missing[@]} -gt 0 ]; then
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${lean_missing[@]}"
 fi
 
 [ $kind != clean-folder ] || exit 0

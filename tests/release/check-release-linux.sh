@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
 # Checks the Linux release tarball from its bytes alone, as a Linux user
 # receives it: its gzip header, its entries (one folder, their order,
-# modes, owners and times), the program inside (static x86_64, stripped,
-# running from the unpacked folder), the README and the licence, the
-# program's SHA-256 and the tarball's own beside it.
+# modes, owners and times), the program inside (static-pie x86_64,
+# hardened, stripped, running from the unpacked folder), the README and the
+# licence, the program's SHA-256 and the tarball's own beside it.
 #
-#   check-release-linux.sh --tarball TARBALL --source SOURCE --linked PROGRAM [--absent TEXT]...
+#   check-release-linux.sh --tarball TARBALL --source SOURCE --linked PROGRAM
+#                          [--object FILE]... [--absent TEXT]...
 #
 # Every entry must bear the time of SOURCE's last commit. PROGRAM is the
-# program as linked, before stripping; each --absent TEXT (a build or source
-# folder) must appear in neither program.
+# program as linked, before stripping; each --object FILE (an object or a
+# static library the program is linked from) must have been compiled with
+# stack protection, and one of them must call glibc's checked functions;
+# each --absent TEXT (a build or source folder) must appear in neither
+# program.
 set -euo pipefail
 usage() {
-  echo "usage: check-release-linux.sh --tarball TARBALL --source SOURCE --linked PROGRAM [--absent TEXT]..." >&2
+  echo "usage: check-release-linux.sh --tarball TARBALL --source SOURCE --linked PROGRAM [--object FILE]... [--absent TEXT]..." >&2
   exit 2
 }
-tarball='' source='' linked='' absent=()
+tarball='' source='' linked='' objects=() absent=()
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case "$1" in
-    --tarball) tarball=$2 ;; --source) source=$2 ;; --linked) linked=$2 ;; --absent) absent+=("$2") ;;
+    --tarball) tarball=$2 ;; --source) source=$2 ;; --linked) linked=$2 ;; --object) objects+=("$2") ;;
+    --absent) absent+=("$2") ;;
     *) usage ;;
   esac
   shift 2
@@ -62,12 +67,52 @@ folder=$work/$name
 program=$folder/cadclean
 (cd "$folder" && sha256sum --check --status cadclean.sha256) || fail "cadclean.sha256 does not match cadclean"
 
-# One file for any x86_64 Linux: no interpreter and no dynamic section, so
+# One file for any x86_64 Linux: no interpreter and no library named, so
 # no library of the machine's is loaded; stripped of every symbol.
 readelf -h "$program" | grep -qE '^ +Machine: +Advanced Micro Devices X86-64$' || fail "cadclean is not an x86_64 program"
-[ "$(readelf -h "$program" | awk '/^ +Type:/ { print $2 }')" = EXEC ] || fail "cadclean is not a plain static executable"
 ! readelf -lW "$program" | grep -q INTERP || fail "cadclean names a dynamic loader"
-readelf -d "$program" | grep -q 'There is no dynamic section' || fail "cadclean has a dynamic section:"$'\n'"$(readelf -d "$program")"
+! readelf -dW "$program" | grep -q '(NEEDED)' || fail "cadclean needs libraries:"$'\n'"$(readelf -dW "$program")"
+
+# Hardened: static-pie (type DYN, flagged PIE, relocating itself), full
+# RELRO (a GNU_RELRO segment, bound now), a stack that is not executable.
+for file in "$program" "$linked"; do
+  [ "$(readelf -h "$file" | awk '/^ +Type:/ { print $2 }')" = DYN ] ||
+    fail "$file is not position-independent (ELF type $(readelf -h "$file" | awk '/^ +Type:/ { print $2 }'))"
+  readelf -dW "$file" | grep -qE '\(FLAGS_1\) +Flags:.* PIE' || fail "$file is not flagged PIE"
+  readelf -dW "$file" | grep -qE '\(FLAGS\) +.*BIND_NOW' || fail "$file is not bound now (-z now)"
+  readelf -lW "$file" | grep -qE '^ +GNU_RELRO ' || fail "$file has no GNU_RELRO segment (-z relro)"
+  stack=$(readelf -lW "$file" | awk '$1 == "GNU_STACK" { print $7 }')
+  [ "$stack" = RW ] || fail "$file's stack is not plain read-write (GNU_STACK ${stack:-missing})"
+done
+# The canary's failure and glibc's checked functions (__fprintf_chk and the
+# like) linked in. In a static program every function is defined, glibc's
+# own canary too, so the objects of our own code are checked below.
+symbols=$(readelf -sW "$linked" | awk '$4 == "FUNC" { print $8 }')
+grep -qx __stack_chk_fail <<<"$symbols" || fail "$linked holds no __stack_chk_fail"
+grep -qxE '__[a-z0-9]+_chk' <<<"$symbols" || fail "$linked holds no checked function (__*_chk)"
+checked=0
+for object in "${objects[@]}"; do
+  undefined=$(readelf -sW "$object" | awk '$7 == "UND" { print $8 }')
+  grep -qx __stack_chk_fail <<<"$undefined" || fail "$object was compiled without stack protection"
+  ! grep -qxE '__[a-z0-9]+_chk' <<<"$undefined" || checked=1
+done
+[ ${#objects[@]} -eq 0 ] || [ $checked -eq 1 ] ||
+  fail "no object of ours calls a checked function (__*_chk): not compiled with _FORTIFY_SOURCE"
+# Debian's own verdict, where it can see: hardening-check looks for canaries
+# and checked functions among the symbols a program imports, and for PIE in
+# the header a dynamic loader reads, none of which a static program has. So
+# the program for RELRO and binding, the objects for the rest.
+if command -v hardening-check >/dev/null; then
+  hardening-check --nopie --nostackprotector --nofortify --nocfprotection "$linked" >"$work/hardening" ||
+    fail "hardening-check on the program:"$'\n'"$(cat "$work/hardening")"
+  for object in "${objects[@]}"; do
+    hardening-check "$object" >"$work/hardening" || true
+    grep -qE '^ Stack protected: yes' "$work/hardening" ||
+      fail "hardening-check on $object:"$'\n'"$(cat "$work/hardening")"
+  done
+else
+  fail "hardening-check is missing (apt-get install devscripts, or tools/install-deps.sh)"
+fi
 sections=$(readelf -SW "$program" | grep -oE '\.(symtab|strtab|debug_[a-z]+)' | sort -u || true)
 [ -z "$sections" ] || fail "cadclean is not stripped: "$sections
 for file in "$program" "$linked"; do

@@ -3,8 +3,8 @@
 # zone, with another umask and, when run as root, as another user (nobody),
 # and compares it byte for byte with the build in FIRST: each PROGRAM (the
 # program as linked and as stripped, paths in the build as build-release.sh
-# takes them), the archive (the one cadclean-*.zip or cadclean-*.tar.gz)
-# and the archive's SHA-256. A difference fails with the first offset at
+# takes them), each archive (the cadclean-*.zip, or the cadclean-*.tar.gz
+# and the Debian package cadclean_*.deb) and its SHA-256. A difference fails with the first offset at
 # which the two files differ.
 #
 #   reproducible-test.sh PRESET SOURCE FIRST SECOND PROGRAM...
@@ -26,12 +26,14 @@ programs=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 
 shopt -s nullglob
-archives=("$first"/cadclean-*.zip "$first"/cadclean-*.tar.gz)
-if [ ${#archives[@]} -ne 1 ]; then
-  echo "reproducible-test: expected one release archive in $first, found ${#archives[@]}" >&2
+archives=()
+for found in "$first"/cadclean-*.zip "$first"/cadclean-*.tar.gz "$first"/cadclean_*.deb; do
+  archives+=("$(basename "$found")")
+done
+if [ ${#archives[@]} -eq 0 ]; then
+  echo "reproducible-test: no release archive in $first" >&2
   exit 1
 fi
-archive=$(basename "${archives[0]}")
 
 # The other builder: nobody, with a home of its own for git, which reads
 # another user's checkout only when told it is safe. It must be able to read
@@ -54,10 +56,10 @@ fi
 
 (umask 077; TZ=CST-8 "${as_builder[@]+"${as_builder[@]}"}" "$here/build-release.sh" "$preset" "$source" "$second" "${programs[@]}")
 
-echo "first build: $first, $archive made $(stat -c %y "$first/$archive")"
-echo "second build: $second, $archive made $(stat -c '%y by %U' "$second/$archive" 2>/dev/null || echo never)"
+echo "first build: $first, ${archives[0]} made $(stat -c %y "$first/${archives[0]}")"
+echo "second build: $second, ${archives[0]} made $(stat -c '%y by %U' "$second/${archives[0]}" 2>/dev/null || echo never)"
 failed=0
-for file in "${programs[@]}" "$archive" "$archive.sha256"; do
+for file in "${programs[@]}" "${archives[@]}" "${archives[@]/%/.sha256}"; do
   if [ ! -f "$second/$file" ]; then
     echo "FAIL: the second build made no $file" >&2
     failed=1
