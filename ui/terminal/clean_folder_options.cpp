@@ -68,7 +68,7 @@ umount -l MOUNTPOINT, or as root echo 1 > /sys/fs/fuse/connections/N/abort
 Exit codes: 0 nothing found (--list) or nothing left (a clean); 1 files
 found (--list), or files left or folders that could not be read (a clean),
 each listed with its reason; 2 wrong use or a refused folder, nothing
-changed; 130 stopped by Ctrl-C (143 SIGTERM, 129 SIGHUP); 141 stopped
+changed; 130 stopped by Ctrl-C (SIGTERM: 143, SIGHUP: 129); 141 stopped
 because standard output could not be written (a closed pipe).
 )";
 
