@@ -71,7 +71,7 @@ void endOnSecondSignal(int signal)
     add(count.data(), count.size());
     addText(deleted == 1 ? " file deleted" : " files deleted");
     if (withPath) {
-        addText(", the last of them missing from the log: ");
+        addText(", the last of them perhaps without its line in the log: ");
         add(notLoggedPath.data(), notLoggedPath.size());
         addText("\n");
     } else {

@@ -394,16 +394,30 @@ case_pipes() {
     [ "$left" -gt 0 ] || fail "$reader: the clean went on to the end after its output closed"
   done
 
-  # --list: the same stop, nothing changed.
-  local code=0 before
-  before=$(left_count)
-  set +e
-  "$program" --list "$disk" 2>"$root/list.err" </dev/null | head -3 >/dev/null
-  code=${PIPESTATUS[0]}
-  set -e
-  expect_code "--list | head" 141 $code
-  expect_in "--list | head" "$root/list.err" "the list is incomplete; nothing was changed"
-  [ "$(left_count)" -eq "$before" ] || fail "--list | head changed the folder"
+  # A reader gone before the first line: --list and the clean stop at
+  # once, the clean before any deletion.
+  local mode
+  for mode in --list --yes; do
+    local code=0 before
+    before=$(left_count)
+    python3 - "$program" "$mode" "$disk" "$root/closed.err" ${without_openat2:+"$without_openat2"} <<'PYTHON' || code=$?
+import os, subprocess, sys
+program, mode, disk, err = sys.argv[1:5]
+runner = sys.argv[5:]
+reading, writing = os.pipe()
+os.close(reading)
+with open(err, "wb") as note:
+    result = subprocess.run(runner + [program, mode, disk], stdout=writing, stderr=note, stdin=subprocess.DEVNULL)
+sys.exit(result.returncode)
+PYTHON
+    expect_code "$mode into a closed pipe" 141 $code
+    [ "$(left_count)" -eq "$before" ] || fail "$mode into a closed pipe: files went"
+    if [ "$mode" = --list ]; then
+      expect_in "--list into a closed pipe" "$root/closed.err" "the list is incomplete; nothing was changed"
+    else
+      expect_in "a clean into a closed pipe" "$root/closed.err" "0 files deleted before the stop"
+    fi
+  done
 }
 
 case_second_signal() {
@@ -446,8 +460,10 @@ PYTHON
     reported=$(reported_count "$root/signal.err")
     if grep -q "ended at once by a second" "$root/signal.err"; then
       ended_at_once=$((ended_at_once + 1))
-      # The one deletion whose line was not written yet is named instead.
-      if grep -q "missing from the log" "$root/signal.err"; then logged=$((logged + 1)); fi
+      # The one deletion whose line may not have been written yet is named.
+      if grep -q "perhaps without its line in the log" "$root/signal.err" && [ "$logged" -eq $((deleted - 1)) ]; then
+        logged=$deleted
+      fi
     fi
     [ "$reported" = "$deleted" ] || fail "round $round: $deleted deleted, standard error says: $(cat "$root/signal.err")"
     [ "$logged" -eq "$deleted" ] || fail "round $round: $deleted deleted, $logged logged"
