@@ -1,65 +1,83 @@
 #!/usr/bin/env bash
-# The Linux clean's benchmark: the native program against find, the tool a
-# person would otherwise reach for. For each row it times, alternating run
-# by run, the baseline
+# The Linux clean's benchmark: the native program against the tools a
+# person would otherwise reach for and against the least a walk can cost.
+# For each tree it times, in turn run by run, warm and then cold:
 #     find ROOT -type f \( -iname NAME1 -o -iname NAME2 ... \)
-# over the names the program itself gives in its --help, then
-# `cadclean --list ROOT` and `cadclean --yes ROOT` (the infection files
-# are put back after every clean, outside the timing), and prints the
-# median, lowest and highest wall time of each, the ratios list/find and
-# clean/find, and the peak resident memory of each. No pass or fail:
-# figures only.
+#     bfs ROOT -type f \( -iname NAME1 -o ... \)     (a breadth-first find)
+#     fdfind -u -t f -i '^(NAME1|NAME2|...)$' ROOT  (fd, a parallel walker)
+#     floor_walk ROOT NAME1 NAME2 ...              (bench/floor_walk.cpp: one
+#                        thread, getdents64 and a case-blind compare per folder,
+#                        depth first, each folder opened from its parent's
+#                        descriptor by its one name)
+#     floor_walk --from-top ROOT NAME1 ...         (the same breadth first,
+#                        as the clean walks, each folder opened by its whole
+#                        path beneath ROOT's descriptor, as the clean opens it)
+#     cadclean --list ROOT
+#     cadclean --yes ROOT  (the infection files put back after every clean,
+#                           outside the timing)
+# over the names the program itself gives in its --help, and prints for
+# each the median, lowest and highest wall time, the median user and system
+# CPU time, the ratios against find and against the floor, and the peak
+# resident memory. A tool that is not installed is left out and named. No
+# pass or fail: figures only.
 #
-#   bench/linux-bench.sh [--runs N] [--size DIRS:FILES:INFECTED]...
-#                        [--memory DIRS:FILES:INFECTED] [--long-names]
-#                        [--cold] [--ntfs] [--program PATH]
+#   bench/linux-bench.sh [--runs N] [--size DIRS:FILES:INFECTED]... [--million]
+#                        [--warm-only] [--ntfs] [--long-names] [--program PATH]
+#                        [--install]
 #
 #   --size      a tree of DIRS folders (ten to a folder, breadth first) and
 #               FILES empty files spread over them, INFECTED of the folders
-#               holding an acad.lsp; repeatable. Default 20000:200000:2000,
-#               unless --memory is given without --size, --cold or --ntfs.
-#   --memory    one more row on a larger tree, warm only, for the peak
-#               memory there (e.g. 100000:1000000:2000); neither repeated
-#               cold nor on NTFS.
+#               holding an acad.lsp; repeatable. Default 20000:200000:2000
+#               when neither --size nor --million is given.
+#   --million   the tree 100000:1000000:2000 (a million files), in place of
+#               the default one, or beside the --size trees. Making it takes
+#               some minutes and 1.1 million inodes, once; a warm and a cold
+#               row of it take some more minutes.
+#   --warm-only no cold rows. Otherwise every tree is timed again with the
+#               kernel's caches dropped before every timed run (sync; echo 3
+#               >/proc/sys/vm/drop_caches), which needs root and a writable
+#               /proc/sys: where that is not so, the cold rows are skipped
+#               and the reason printed. The drop empties the page cache of
+#               the whole machine, other users' included.
+#   --ntfs      each --size tree again on NTFS: a sparse image made for the
+#               run, formatted by mkntfs and mounted with ntfs-3g (FUSE),
+#               the same tree made in it; cold too unless --warm-only, the
+#               volume unmounted and mounted again around each cache drop.
+#               The image is unmounted and removed afterwards. Needs root,
+#               /dev/fuse and the ntfs-3g package.
 #   --long-names  folders named drawing000001, drawing000012 ... through
 #               the whole tree (paths as long as a real disk's) in place
 #               of dir00 ... dir09.
-#   --cold      each --size row again, the kernel's caches dropped before
-#               every timed run (sync; echo 3 >/proc/sys/vm/drop_caches).
-#               Needs root and a writable /proc/sys; otherwise the cold
-#               rows are skipped with the reason. It empties the page cache
-#               of the whole machine, other users' included.
-#   --ntfs      each --size row again on NTFS: a sparse image made for the
-#               run, formatted by mkntfs and mounted with ntfs-3g (FUSE),
-#               the same tree made in it; with --cold also cold, the volume
-#               unmounted and mounted again around each cache drop. The
-#               image is unmounted and removed afterwards. Needs root,
-#               /dev/fuse and the ntfs-3g package (apt-get install ntfs-3g).
 #   --program   time this build of the program; by default the script
-#               builds build/linux/cadclean with the linux preset.
-#   --runs      timed runs of each command per row (default 3).
+#               builds build/linux/cadclean with the linux preset. The floor
+#               walk is always built with the linux preset.
+#   --runs      timed runs of each command per row (default 5).
+#   --install   first install what the benchmark uses and is missing (bfs,
+#               fd-find, time) with tools/install-deps.sh --bench. Without
+#               it the benchmark installs nothing.
 #
 # Peak memory is GNU time's %M (the largest resident set, in KiB, shown
-# here in MiB); /usr/bin/time is installed from Debian's time package if
-# it is missing (as root; otherwise the script says so and stops). The
-# baseline's names come from the program's --help, never a copy of them.
-# Trees are made once by bench/make_tree.py under $CADCLEAN_BENCH_DIR
-# (default ${XDG_CACHE_HOME:-~/.cache}/cadclean-linux-bench, a folder the
-# benchmark makes for itself and checks with tools/wine/state-dir.sh) and
-# kept for later runs; everything else the run makes is removed when it
-# ends, on Ctrl-C too.
+# here in MiB); without /usr/bin/time (Debian's time package) the script
+# says so and stops. The names come from the program's --help
+# (bench/infection-names.sh), never a copy of them. Trees are made once by
+# bench/make_tree.py under $CADCLEAN_BENCH_DIR (default
+# ${XDG_CACHE_HOME:-~/.cache}/cadclean-linux-bench, a folder the benchmark
+# makes for itself and checks with tools/wine/state-dir.sh) and kept for
+# later runs; everything else the run makes is removed when it ends, on
+# Ctrl-C too.
 #
-# Exit codes: 0 figures printed, 1 a run failed, a tool is missing or
+# Exit codes: 0 figures printed, 1 a run failed, a needed tool is missing or
 # another benchmark holds the folder, 2 wrong use, 130 Ctrl-C.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
-runs=3
+runs=5
 sizes=()
-memory_size=
+million=0
 long_names=0
-cold=0
+cold=1
 ntfs=0
+install=0
 program=
 usage_error() { echo "linux-bench: $1 (bench/linux-bench.sh --help)" >&2; exit 2; }
 fail() { echo "linux-bench: $1" >&2; exit 1; }
@@ -77,10 +95,11 @@ while [ $# -gt 0 ]; do
       [[ $2 =~ ^[1-9][0-9]*$ ]] || usage_error "--runs takes a whole number from 1, not '$2'"
       runs=$2; shift 2 ;;
     --size) needs_value "$@"; check_size "$1" "$2"; sizes+=("$2"); shift 2 ;;
-    --memory) needs_value "$@"; check_size "$1" "$2"; memory_size=$2; shift 2 ;;
+    --million) million=1; shift ;;
+    --warm-only) cold=0; shift ;;
     --long-names) long_names=1; shift ;;
-    --cold) cold=1; shift ;;
     --ntfs) ntfs=1; shift ;;
+    --install) install=1; shift ;;
     --program)
       needs_value "$@"
       { [ -f "$2" ] && [ -x "$2" ]; } || usage_error "--program: '$2' is not an executable file"
@@ -89,19 +108,27 @@ while [ $# -gt 0 ]; do
     *) usage_error "unknown argument '$1'" ;;
   esac
 done
-# --cold and --ntfs repeat the --size rows: with them there is always one.
-if [ ${#sizes[@]} = 0 ] && { [ -z "$memory_size" ] || [ $cold = 1 ] || [ $ntfs = 1 ]; }; then
-  sizes=(20000:200000:2000)
-fi
+[ ${#sizes[@]} -gt 0 ] || [ $million = 1 ] || sizes=(20000:200000:2000)
+all_sizes=("${sizes[@]+"${sizes[@]}"}")
+[ $million = 0 ] || all_sizes+=(100000:1000000:2000)
+
+[ $install = 0 ] || bash "$repo/tools/install-deps.sh" --bench || fail "tools/install-deps.sh --bench failed"
 
 # What the rows need, checked before any long work.
 command -v python3 >/dev/null || fail "python3 is needed to make the trees (apt-get install python3)"
 command -v flock >/dev/null || fail "flock is needed (apt-get install util-linux)"
+command -v cmake >/dev/null || fail "cmake is needed to build the floor walk and the program (apt-get install cmake)"
 time_program=/usr/bin/time
-if [ ! -x "$time_program" ]; then
-  [ "$(id -u)" = 0 ] || fail "/usr/bin/time is missing: install Debian's time package (apt-get install time) and run again"
-  echo "linux-bench: /usr/bin/time is missing; installing Debian's time package for the peak memory figures" >&2
-  apt-get -o DPkg::Lock::Timeout=300 install -y -q time >/dev/null || fail "could not install the time package"
+[ -x "$time_program" ] ||
+  fail "/usr/bin/time is missing (Debian's time package): apt-get install time, or run with --install"
+missing=()
+missing_text=
+command -v bfs >/dev/null || missing+=("bfs (apt-get install bfs)")
+command -v fdfind >/dev/null || missing+=("fd (apt-get install fd-find)")
+if [ ${#missing[@]} -gt 0 ]; then
+  missing_text=$(printf '%s, ' "${missing[@]}")
+  missing_text=${missing_text%, }
+  echo "linux-bench: not installed, left out: $missing_text; --install installs them" >&2
 fi
 if [ $ntfs = 1 ]; then
   [ "$(id -u)" = 0 ] || fail "--ntfs needs root (to mount the NTFS image)"
@@ -119,30 +146,23 @@ if [ $cold = 1 ]; then
   [ -z "$cold_skipped" ] || echo "linux-bench: the cold rows are skipped: $cold_skipped" >&2
 fi
 
-if [ -z "$program" ]; then
-  command -v cmake >/dev/null || fail "cmake is needed to build the program (or give --program PATH)"
-  build_log=$(mktemp "${TMPDIR:-/tmp}/linux-bench-build.XXXXXX")
-  if ! { { [ -f "$repo/build/linux/CMakeCache.txt" ] || (cd "$repo" && cmake --preset linux); } &&
-         (cd "$repo" && cmake --build --preset linux --target cadclean_linux); } >"$build_log" 2>&1; then
-    tail -n 30 "$build_log" >&2; rm -f "$build_log"
-    fail "building the program with the linux preset failed"
-  fi
-  rm -f "$build_log"
-  program=$repo/build/linux/cadclean
+build_targets=(floor_walk)
+[ -n "$program" ] || build_targets+=(cadclean_linux)
+build_log=$(mktemp "${TMPDIR:-/tmp}/linux-bench-build.XXXXXX")
+if ! { { [ -f "$repo/build/linux/CMakeCache.txt" ] || (cd "$repo" && cmake --preset linux); } &&
+       (cd "$repo" && cmake --build --preset linux --target "${build_targets[@]}"); } >"$build_log" 2>&1; then
+  tail -n 30 "$build_log" >&2; rm -f "$build_log"
+  fail "building ${build_targets[*]} with the linux preset failed"
 fi
+rm -f "$build_log"
+[ -n "$program" ] || program=$repo/build/linux/cadclean
+floor=$repo/build/linux/bench/floor_walk
 
-# The names find looks for: the paragraph of the program's --help that
-# follows "named like an AutoCAD virus file ...:", up to the blank line.
-help_text=$("$program" --help) || fail "$program --help failed"
-read -r -a names <<<"$(awk '/named like/ { found = 1 } found && seen && /^$/ { exit }
-  found && seen { print } found && /:$/ { seen = 1 }' <<<"$help_text" | tr '\n' ' ')"
-[ ${#names[@]} -gt 0 ] || fail "no names found in $program --help"
-for name in "${names[@]}"; do
-  # A name with a wildcard would mean something else to -iname.
-  [[ $name =~ ^[A-Za-z0-9_.-]+$ ]] || fail "an unexpected name in $program --help: '$name'"
-done
+mapfile -t names < <(bash "$repo/bench/infection-names.sh" "$program")
+[ ${#names[@]} -gt 0 ] || fail "no names from $program --help"
 find_expression=()
 for name in "${names[@]}"; do find_expression+=(${find_expression[@]+-o} -iname "$name"); done
+fd_pattern="^($(printf '%s\n' "${names[@]}" | sed 's/\./\\./g' | paste -sd '|'))\$"
 
 if [ -n "${CADCLEAN_BENCH_DIR:-}" ]; then
   work=$(bash "$repo/tools/wine/state-dir.sh" --path "$CADCLEAN_BENCH_DIR") || exit 1
@@ -219,13 +239,21 @@ drop_caches() {
   echo 3 >/proc/sys/vm/drop_caches || fail "could not drop the caches"
 }
 
-# One timed run: appends "microseconds peak-KiB" to $scratch/KIND.runs
-# and checks the exit code and, when given, the lines printed.
+# The commands of a row, in the order of the table; those not installed
+# are left out.
+kinds=(find)
+command -v bfs >/dev/null && kinds+=(bfs)
+command -v fdfind >/dev/null && kinds+=(fd)
+kinds+=(floor floor-top list clean)
+
+# One timed run: appends "wall-microseconds user-s system-s peak-KiB" to
+# $scratch/KIND.runs, checks the exit code and, when given, the number of
+# lines printed, and prints the wall microseconds.
 timed() {  # KIND EXPECTED_CODE EXPECTED_LINES|- COMMAND...
   local kind=$1 expected_code=$2 expected_lines=$3 start end code=0 lines
   shift 3
   start=${EPOCHREALTIME/[.,]/}
-  "$time_program" -f %M -o "$scratch/peak" "$@" >"$scratch/out" 2>"$scratch/err" || code=$?
+  "$time_program" -f '%U %S %M' -o "$scratch/usage" "$@" >"$scratch/out" 2>"$scratch/err" || code=$?
   end=${EPOCHREALTIME/[.,]/}
   [ $code != 130 ] || exit 130  # Ctrl-C: the script's own trap speaks
   if [ $code != "$expected_code" ]; then
@@ -235,61 +263,75 @@ timed() {  # KIND EXPECTED_CODE EXPECTED_LINES|- COMMAND...
   lines=$(wc -l <"$scratch/out")
   [ "$expected_lines" = - ] || [ "$lines" = "$expected_lines" ] ||
     fail "$kind: $lines lines, expected $expected_lines: $*"
-  # time writes a line about a non-zero exit code before the figure.
-  echo "$((end - start)) $(tail -n 1 "$scratch/peak")" >>"$scratch/$kind.runs"
+  # time writes a line about a non-zero exit code before the figures.
+  echo "$((end - start)) $(tail -n 1 "$scratch/usage")" >>"$scratch/$kind.runs"
   echo "$((end - start))"
 }
 
-results=()
-bench_row() {  # TITLE ROOT DIRS:FILES:INFECTED warm|cold BEFORE_EACH_RUN
-  local title=$1 root=$2 size=$3 mode=$4 before_each=$5 infected run kind order seconds
-  infected=${size##*:}
-  local found_code=$((infected > 0 ? 1 : 0))
+run_kind() {  # KIND ROOT DIRS:FILES:INFECTED -> wall microseconds
+  local kind=$1 root=$2 size=$3 infected=${3##*:}
+  case $kind in
+    find) timed find 0 "$infected" find "$root" -type f \( "${find_expression[@]}" \) ;;
+    bfs) timed bfs 0 "$infected" bfs "$root" -type f \( "${find_expression[@]}" \) ;;
+    fd) timed fd 0 "$infected" fdfind -u -t f -i "$fd_pattern" "$root" ;;
+    floor) timed floor 0 "$infected" "$floor" "$root" "${names[@]}" ;;
+    floor-top) timed floor-top 0 "$infected" "$floor" --from-top "$root" "${names[@]}" ;;
+    list) timed list $((infected > 0 ? 1 : 0)) "$infected" "$program" --list "$root" ;;
+    clean) timed clean 0 - "$program" --yes "$root" ;;
+  esac
+}
+
+bench_row() {  # TREE_TITLE CACHE ROOT DIRS:FILES:INFECTED BEFORE_EACH_RUN
+  local title=$1 cache=$2 root=$3 size=$4 before_each=$5 run kind seconds count=${#kinds[@]}
   rm -f "$scratch"/*.runs
   make_tree "$root" "$size" --infect-only
-  if [ "$mode" = warm ]; then  # one untimed pass of each reader fills the caches
-    find "$root" -type f \( "${find_expression[@]}" \) >/dev/null
-    "$program" --list "$root" >/dev/null 2>&1 || true
+  if [ "$cache" = warm ]; then  # one untimed pass of each reader fills the caches
+    for kind in "${kinds[@]}"; do
+      [ "$kind" = clean ] || run_kind "$kind" "$root" "$size" >/dev/null
+    done
+    rm -f "$scratch"/*.runs
   fi
   for run in $(seq "$runs"); do
-    order=(find list clean find list)  # each run starts with the next command
-    order=("${order[@]:$(((run - 1) % 3)):3}")
-    local line="  $title, run $run/$runs:"
-    for kind in "${order[@]}"; do
+    # Each run starts with the next command, so that none always follows
+    # the same one.
+    local line="  $title, $cache, run $run/$runs:" step
+    for step in $(seq 0 $((count - 1))); do
+      kind=${kinds[$(((run - 1 + step) % count))]}
       $before_each
-      case $kind in
-        find) seconds=$(timed find 0 "$infected" find "$root" -type f \( "${find_expression[@]}" \)) ;;
-        list) seconds=$(timed list "$found_code" "$infected" "$program" --list "$root") ;;
-        clean)
-          seconds=$(timed clean 0 - "$program" --yes "$root")
-          make_tree "$root" "$size" --infect-only ;;
-      esac
-      line+=" $kind $(awk -v us="$seconds" 'BEGIN { printf "%.2f s", us / 1e6 }')"
+      seconds=$(run_kind "$kind" "$root" "$size")
+      [ "$kind" != clean ] || make_tree "$root" "$size" --infect-only
+      line+=" $kind $(awk -v us="$seconds" 'BEGIN { printf "%.2f", us / 1e6 }')"
     done
     echo "$line" >&2
   done
-  results+=("$(summary "$title")")
+  summary "$title" "$cache"
 }
 
-# A table row: medians (lowest-highest) in seconds, the ratios against
-# find's median, the highest peak of each in MiB.
-summary() {  # TITLE
-  local kind stats=()
-  for kind in find list clean; do
-    stats+=("$(sort -n "$scratch/$kind.runs" | awk '
-      { us[NR] = $1; if ($2 > peak) peak = $2 }
-      END {
-        median = NR % 2 ? us[(NR + 1) / 2] : (us[NR / 2] + us[NR / 2 + 1]) / 2
-        printf "%d %d %d %.1f", median, us[1], us[NR], peak / 1024
-      }')")
-  done
-  awk -v title="$1" -v f="${stats[0]}" -v l="${stats[1]}" -v c="${stats[2]}" 'BEGIN {
-    split(f, F, " "); split(l, L, " "); split(c, C, " ")
-    cell = "%.2f (%.2f-%.2f)"
-    printf "| %s | " cell " | " cell " | " cell " | %.2f | %.2f | %s / %s | %s |\n", title,
-      F[1] / 1e6, F[2] / 1e6, F[3] / 1e6, L[1] / 1e6, L[2] / 1e6, L[3] / 1e6,
-      C[1] / 1e6, C[2] / 1e6, C[3] / 1e6, L[1] / F[1], C[1] / F[1], L[4], C[4], F[4]
-  }'
+# The table's rows of one tree and cache: for each command the median
+# (lowest-highest) wall time, the median user and system CPU time, the
+# ratios of the medians against find and the floor, the highest peak memory.
+median_of() {  # COLUMN FILE -> the median of that column
+  cut -d' ' -f"$1" "$2" | sort -g | awk '{ v[NR] = $1 }
+    END { printf "%.6f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+summary() {  # TREE_TITLE CACHE
+  local kind runs_file
+  for kind in "${kinds[@]}"; do
+    runs_file=$scratch/$kind.runs
+    echo "$kind $(median_of 1 "$runs_file") $(sort -n "$runs_file" | awk 'NR == 1 { low = $1 } { high = $1 }
+        END { print low, high }') $(median_of 2 "$runs_file") $(median_of 3 "$runs_file")" \
+      "$(sort -n -k4 "$runs_file" | tail -n 1 | awk '{ printf "%.1f", $4 / 1024 }')"
+  done | awk -v title="$1" -v cache="$2" '
+    { row[NR] = $0; wall[$1] = $2 }
+    END {
+      for (i = 1; i <= NR; i++) {
+        split(row[i], f, " ")
+        name = f[1] == "list" ? "cadclean --list" : f[1] == "clean" ? "cadclean --yes" : \
+          f[1] == "floor-top" ? "floor --from-top" : f[1]
+        printf "| %s | %s | %s | %.2f (%.2f-%.2f) | %.2f | %.2f | %.2f | %.2f | %s |\n", title, cache, name,
+          f[2] / 1e6, f[3] / 1e6, f[4] / 1e6, f[5], f[6], f[2] / wall["find"], f[2] / wall["floor"], f[7]
+      }
+    }' >>"$scratch/table"
 }
 
 tree_title() {  # DIRS:FILES:INFECTED -> "200,000 files, 20,000 folders, 2,000 infected"
@@ -302,17 +344,18 @@ tree_title() {  # DIRS:FILES:INFECTED -> "200,000 files, 20,000 folders, 2,000 i
 no_step() { :; }
 cold_step() { drop_caches; }
 cold_ntfs_step() { ntfs_unmount; drop_caches; ntfs_mount; }
+timing_cold() { [ $cold = 1 ] && [ -z "$cold_skipped" ]; }
 
 echo "linux-bench: $program, ${#names[@]} names, $runs runs a row, $(nproc) cores," \
-  "find's locale ${LC_ALL:-${LC_CTYPE:-${LANG:-POSIX}}}" >&2
-for size in "${sizes[@]+"${sizes[@]}"}"; do
+  "find's locale ${LC_ALL:-${LC_CTYPE:-${LANG:-POSIX}}}; timing ${kinds[*]}" >&2
+: >"$scratch/table"
+for size in "${all_sizes[@]}"; do
   tree=$(cached_tree "$size")
   title=$(tree_title "$size")
-  bench_row "$title, ext4 warm" "$tree" "$size" warm no_step
-  if [ $cold = 1 ] && [ -z "$cold_skipped" ]; then
-    bench_row "$title, ext4 cold" "$tree" "$size" cold cold_step
-  fi
-  if [ $ntfs = 1 ]; then
+  bench_row "$title, ext4" warm "$tree" "$size" no_step
+  timing_cold && bench_row "$title, ext4" cold "$tree" "$size" cold_step
+  # NTFS only for the --size trees: a million files through FUSE take long.
+  if [ $ntfs = 1 ] && [[ " ${sizes[*]-} " == *" $size "* ]]; then
     IFS=: read -r dirs files _ <<<"$size"
     # An MFT record of 1 KiB a file and folder, an index block a folder,
     # and room for the volume's own files; sparse, so only what is written
@@ -324,23 +367,20 @@ for size in "${sizes[@]+"${sizes[@]}"}"; do
     ntfs_mount
     echo "linux-bench: making the tree $size on NTFS (ntfs-3g)" >&2
     make_tree "$mnt/root" "$size" || fail "make_tree.py failed on NTFS"
-    bench_row "$title, NTFS (ntfs-3g) warm" "$mnt/root" "$size" warm no_step
-    if [ $cold = 1 ] && [ -z "$cold_skipped" ]; then
-      bench_row "$title, NTFS (ntfs-3g) cold" "$mnt/root" "$size" cold cold_ntfs_step
-    fi
+    bench_row "$title, NTFS (ntfs-3g)" warm "$mnt/root" "$size" no_step
+    timing_cold && bench_row "$title, NTFS (ntfs-3g)" cold "$mnt/root" "$size" cold_ntfs_step
     ntfs_unmount
     rm -f "$image"
   fi
 done
-if [ -n "$memory_size" ]; then
-  tree=$(cached_tree "$memory_size")
-  bench_row "$(tree_title "$memory_size"), ext4 warm" "$tree" "$memory_size" warm no_step
-fi
 
 echo
-echo "Wall time in seconds: median (lowest-highest) of $runs runs; peak resident memory in MiB, the highest of the runs."
+echo "Wall time in seconds: median (lowest-highest) of $runs runs; user and system CPU seconds, medians;"
+echo "x find and x floor: the command's median wall time over find's and over the floor walk's;"
+echo "peak resident memory in MiB, the highest of the runs."
 echo
-echo "| tree | find s | --list s | clean s | list/find | clean/find | cadclean peak MiB (list / clean) | find peak MiB |"
-echo "|------|-------:|---------:|--------:|----------:|-----------:|---------------------------------:|--------------:|"
-printf '%s\n' "${results[@]}"
+echo "| tree | cache | command | wall s | user s | sys s | x find | x floor | peak MiB |"
+echo "|------|-------|---------|-------:|-------:|------:|-------:|--------:|---------:|"
+cat "$scratch/table"
 [ -z "$cold_skipped" ] || echo "(cold rows skipped: $cold_skipped)"
+[ ${#missing[@]} = 0 ] || echo "(not installed, left out: $missing_text)"

@@ -8,23 +8,30 @@
 #                                    the Linux program: CMake, make, g++
 #   install-deps.sh --window         what tools/demo.sh --window needs: the
 #                                    64-bit build and the 64-bit Wine
+#   install-deps.sh --bench          what bench/linux-bench.sh needs besides
+#                                    the Linux build: the tools it compares
+#                                    with (bfs, fd) and GNU time
 set -euo pipefail
 
-usage() { echo "usage: install-deps.sh [--clean-folder | --window]" >&2; exit 2; }
+usage() { echo "usage: install-deps.sh [--clean-folder | --window | --bench]" >&2; exit 2; }
 kind=tests
 case "${1:-}" in
   '') ;;
   --clean-folder) kind=clean-folder ;;
   --window) kind=window ;;
-  -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+  --bench) kind=bench ;;
+  -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
   *) usage ;;
 esac
 [ $# -le 1 ] || usage
 trap 'echo; echo "install-deps: stopped; what apt-get had installed stays installed, the rest is not" >&2; exit 130' INT TERM HUP
 
 packages=(cmake make g++)                         # the Linux program, the host tests, the icon maker
+if [ $kind = bench ]; then
+  packages+=(python3 time bfs fd-find)            # the trees; peak memory; the walkers compared with
+fi
 lean_packages=()
-if [ $kind != clean-folder ]; then
+if [ $kind != clean-folder ] && [ $kind != bench ]; then
   packages+=(
     g++-mingw-w64-x86-64                          # the 64-bit build
     wine64 xvfb imagemagick                       # running it and pictures of its screen
@@ -65,7 +72,7 @@ if [ ${#lean_missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${lean_missing[@]}"
 fi
 
-[ $kind != clean-folder ] || exit 0
+case $kind in clean-folder|bench) exit 0 ;; esac
 
 # Wine reads Unix file names through the locale: without zh_CN.UTF-8 the
 # program's code page 936 names come out mangled.
