@@ -359,9 +359,9 @@ case_ntfs() {
 
 # A folder of TOTAL infection files, one to a folder, for the cases that
 # stop a clean in its middle.
-many_infections() {  # TOTAL
+many_infections() {  # TOTAL [FOLDER-NAME-SUFFIX]
   local folder
-  for folder in $(seq -w 1 "$1"); do mkdir -p "$disk/f$folder" && : >"$disk/f$folder/acad.lsp"; done
+  for folder in $(seq -w 1 "$1"); do mkdir -p "$disk/f$folder${2:-}" && : >"$disk/f$folder${2:-}/acad.lsp"; done
 }
 left_count() { find "$disk" -name acad.lsp | wc -l; }
 # The count a stop's note on standard error gives, or "none".
@@ -371,8 +371,10 @@ reported_count() {  # ERR-FILE
 
 case_pipes() {
   make_outside
+  # Log lines longer than a pipe holds, many times over: the clean cannot
+  # end before the reader quits.
   local total=2000
-  many_infections $total
+  many_infections $total "-$(printf '%0150d' 0)"
 
   # A reader that keeps the first lines and quits (head), and one that
   # closes its end after one read (a pager quit early).
@@ -400,6 +402,7 @@ case_pipes() {
   for mode in --list --yes; do
     local code=0 before
     before=$(left_count)
+    [ "$before" -gt 0 ] || fail "$mode into a closed pipe: no file left to try it on"
     python3 - "$program" "$mode" "$disk" "$root/closed.err" ${without_openat2:+"$without_openat2"} <<'PYTHON' || code=$?
 import os, subprocess, sys
 program, mode, disk, err = sys.argv[1:5]
