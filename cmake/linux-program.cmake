@@ -27,10 +27,12 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   platform/linux/display_text.cpp
   platform/linux/drive_path.cpp
   platform/linux/folder_listing.cpp
+  platform/linux/mount_checks.cpp
   platform/linux/kernel_wait.cpp
   platform/linux/process_ops.cpp
   platform/linux/stop_signals.cpp
   platform/linux/system_clock.cpp
+  platform/linux/walk_folders.cpp
   platform/linux/window_ops.cpp
   ui/terminal/clean_folder_options.cpp
   ui/terminal/clean_tally.cpp

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/linux/mount_checks.h"
+
 namespace {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -33,11 +35,13 @@ int openat2Folder(int top, const std::string& below, const BeneathRules& rules)
 
 // Without openat2: each name on its own, relative to its parent's
 // descriptor and never following a link, so that the path is never resolved
-// again from the root.
+// again from the root. Staying on one mount, each folder is checked by the
+// kernel's word for a mount beginning there (or its mount id): a bind
+// mount of the same file system keeps the device number.
 UniqueFd openPartByPart(int top, std::string_view below, const BeneathRules& rules)
 {
-    struct stat topStatus {};
-    if (rules.oneFileSystem && fstat(top, &topStatus) != 0) return UniqueFd();
+    FolderIdentity parent;
+    if (rules.oneFileSystem && !identifyFolder(top, parent)) return UniqueFd();
     UniqueFd current(fcntl(top, F_DUPFD_CLOEXEC, 0));
     while (current.valid() && !below.empty()) {
         const std::size_t slash = below.find('/');
@@ -48,12 +52,14 @@ UniqueFd openPartByPart(int top, std::string_view below, const BeneathRules& rul
             return UniqueFd();
         }
         current = UniqueFd(openat(current.get(), name.c_str(), folderFlags));
-        struct stat status {};
-        if (current.valid() && rules.oneFileSystem &&
-            (fstat(current.get(), &status) != 0 || status.st_dev != topStatus.st_dev)) {
+        if (!current.valid() || !rules.oneFileSystem) continue;
+        FolderIdentity folder;
+        if (!identifyFolder(current.get(), folder)) return UniqueFd();
+        if (beginsMount(folder, parent)) {
             errno = EXDEV;
             return UniqueFd();
         }
+        parent = folder;
     }
     return current;
 }
@@ -95,6 +101,23 @@ UniqueFd openFolderBeneath(int top, std::string_view below, const BeneathRules& 
         partByPart = true;
     }
     return openPartByPart(top, below, rules);
+}
+
+int checkOpenat2(int top, const BeneathRules& rules)
+{
+    if (partByPart) return 0;
+    const int opened = openat2Folder(top, std::string(), rules);
+    if (opened >= 0) {
+        close(opened);
+        return 0;
+    }
+    const int refusal = errno;
+    // The folder itself may refuse (no search permission): then the plain
+    // call fails too, and openat2 is no worse than opening part by part.
+    const UniqueFd plain(openat(top, ".", folderFlags));
+    if (!plain.valid()) return 0;
+    partByPart = true;
+    return refusal;
 }
 
 bool openingPartByPart()

@@ -17,5 +17,12 @@ struct BeneathRules {
 // stood where a folder was; EXDEV: another file system).
 UniqueFd openFolderBeneath(int top, std::string_view below, const BeneathRules& rules);
 
+// Tries openat2 on `top` itself ("." beneath it), where it can fail only
+// when the call itself is refused: a kernel before 5.6 (ENOSYS), a
+// sandbox's filter (EPERM, EACCES), a kernel that does not know a flag
+// (EINVAL). Then every later open goes part by part, and the refusal's
+// errno is returned; 0 when openat2 serves (or was already given up).
+int checkOpenat2(int top, const BeneathRules& rules);
+
 // True when this kernel refused openat2 and every open goes part by part.
 bool openingPartByPart();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/linux/folder_listing.h"
 #include "platform/linux/kernel_wait.h"
 #include "platform/linux/stop_signals.h"
+#include "platform/linux/walk_folders.h"
 #include "platform/text_format.h"
 
 namespace {
@@ -31,34 +33,61 @@ struct FolderSearch {
 };
 std::vector<std::unique_ptr<FolderSearch>> openSearches;
 
-void reportTrouble(const std::string& below, int error)
+void reportTrouble(const std::string& below, NotSearched why, int error = 0)
 {
-    if (drive.folderTroubled) drive.folderTroubled({below, error});
+    if (drive.folderTroubled) drive.folderTroubled({below, why, error});
 }
 
+// The engine's name of the folder "d:\a\b\": "b".
+std::string_view lastEngineName(std::string_view folderText)
+{
+    folderText.remove_suffix(1);
+    return folderText.substr(folderText.rfind('\\') + 1);
+}
+
+// A folder is opened and read once in a walk: one that could not be is
+// kept too, empty, so that its failure answers every later question of it
+// and is reported once.
 std::shared_ptr<FolderListing> readListing(const std::string& folderText, std::string below)
 {
     auto listing = std::make_shared<FolderListing>();
     const KernelWait wait(below);
-    listing->fd = openFolderBeneath(drive.top.get(), below, drive.rules);
-    if (!listing->fd.valid()) {
-        // A folder that is now a link, or on another file system when told
-        // to stay on one, is left out on purpose: no trouble to report.
-        if (errno != ELOOP && errno != EXDEV && errno != ENOENT && errno != ENOTDIR) reportTrouble(below, errno);
-        return nullptr;
-    }
     listing->folderText = folderText;
     listing->below = std::move(below);
-    if (const int error = readFolderEntries(*listing); error != 0) reportTrouble(listing->below, error);
+    WalkFolder opened = openWalkFolder(listing->below, lastEngineName(folderText));
+    if (opened.skipped) {
+        reportTrouble(listing->below, *opened.skipped, opened.error);
+        return listing;
+    }
+    listing->fd = std::move(opened.fd);
+    listing->identity = opened.identity;
+    if (const int error = readFolderEntries(*listing); error != 0)
+        reportTrouble(listing->below, NotSearched::unreadable, error);
     return listing;
+}
+
+// The folder the engine is done with stays open a little longer, for its
+// subfolders' opening.
+void holdForSubfolders(FolderListing& listing)
+{
+    if (!listing.fd.valid()) return;
+    HeldFolder held;
+    held.below = std::move(listing.below);
+    held.fd = std::move(listing.fd);
+    held.identity = listing.identity;
+    for (const ListedEntry& entry : listing.entries)
+        if (entry.isFolder) held.subfolders.emplace_back(listing.nameOf(entry), entry.inode);
+    holdWalkFolder(std::move(held));
 }
 
 std::shared_ptr<FolderListing> listingOf(const std::string& folderText)
 {
     if (heldListing && heldListing->folderText == folderText) return heldListing;
-    heldListing.reset();
     std::optional<std::string> below = folderBelowDrive(folderText);
     if (!below || !drive.top.valid()) return nullptr;
+    // A search of the folder left open by the engine keeps the listing
+    // itself; only a listing no search holds gives its descriptor away.
+    if (heldListing && heldListing.use_count() == 1) holdForSubfolders(*heldListing);
     heldListing = readListing(folderText, std::move(*below));
     return heldListing;
 }
@@ -82,7 +111,10 @@ bool fillNext(FolderSearch& search, DirectoryEntry& entry)
     return false;
 }
 
-void markGone(const std::string& below, std::string_view engineName)
+// A file met is taken out of the folder's listing, deleted or not: the
+// engine checks some names twice (acad.lsp, lcm.fas), and a file that
+// stays would otherwise be met, tried and counted twice.
+void markMet(const std::string& below, std::string_view engineName)
 {
     if (!heldListing || heldListing->below != below) return;
     for (ListedEntry& listed : heldListing->entries)
@@ -108,6 +140,12 @@ void mountFolderDrive(FolderDrive settings)
     heldListing.reset();
     openSearches.clear();
     drive = std::move(settings);
+    if (!drive.top.valid()) return;
+    if (const int refusal = checkOpenat2(drive.top.get(), drive.rules); refusal != 0 && drive.noted)
+        drive.noted(std::string("cadclean: openat2 is refused here (") + std::strerror(refusal) +
+                    ": a sandbox's filter or an older kernel); every folder is opened name by name instead,"
+                    " as safely, a little more slowly");
+    startWalk(drive.top.get(), drive.rules);
 }
 
 const std::string& folderBeingRead()
@@ -120,7 +158,7 @@ SearchHandle openSystemSearch(const std::string& pattern, DirectoryEntry& first)
     const std::size_t lastSeparator = pattern.rfind('\\');
     if (lastSeparator == std::string::npos) return nullptr;
     std::shared_ptr<FolderListing> listing = listingOf(pattern.substr(0, lastSeparator + 1));
-    if (!listing) return nullptr;
+    if (!listing || !listing->fd.valid()) return nullptr;
 
     auto search = std::make_unique<FolderSearch>();
     search->listing = std::move(listing);
@@ -148,7 +186,7 @@ bool deleteSystemFile(const std::string& path)
 
     UniqueFd ownFolder;
     int folder = -1;
-    if (heldListing && heldListing->below == split->folder) {
+    if (heldListing && heldListing->below == split->folder && heldListing->fd.valid()) {
         folder = heldListing->fd.get();
     } else {
         ownFolder = openFolderBeneath(drive.top.get(), split->folder, drive.rules);
@@ -159,7 +197,7 @@ bool deleteSystemFile(const std::string& path)
     const StopSignalsHeld held;
     int error = folder < 0 ? errno : checkDeletable(folder, split->name);
     if (error == 0 && !drive.listOnly && unlinkat(folder, split->name.c_str(), 0) != 0) error = errno;
-    if (error == 0) markGone(split->folder, swapSeparators(split->name));
+    markMet(split->folder, swapSeparators(split->name));
     if (drive.fileMet) drive.fileMet({split->folder, split->name, error});
     return error == 0;
 }
@@ -172,9 +210,14 @@ bool listFolderAgain(const std::string& below, const std::function<bool(std::str
     listing.fd = openFolderBeneath(drive.top.get(), below, drive.rules);
     if (!listing.fd.valid()) {
         error = errno;
+        reportTrouble(below, error == ENOENT ? NotSearched::vanished
+                             : error == ELOOP || error == ENOTDIR ? NotSearched::notAFolder
+                                                                  : NotSearched::unreadable,
+                      error);
         return false;
     }
     error = readFolderEntries(listing);
+    if (error != 0) reportTrouble(below, NotSearched::unreadable, error);
     for (const ListedEntry& entry : listing.entries)
         if (!entry.isFolder && isWanted(listing.nameOf(entry))) names.push_back(swapSeparators(listing.nameOf(entry)));
     return error == 0;

@@ -16,18 +16,20 @@ std::optional<std::string> folderBelowDrive(std::string_view folderText)
 {
     const std::string_view root = folderDriveRoot;
     if (!folderText.starts_with(root) || !folderText.ends_with('\\')) return std::nullopt;
-    const std::string_view below = folderText.substr(root.size(), folderText.size() - root.size());
-    if (below.empty()) return std::string();
-    // Every part between two backslashes is a name: none empty, none a dot entry.
-    std::string folder;
-    std::size_t start = 0;
-    while (start < below.size()) {
-        const std::size_t end = below.find('\\', start);
-        const std::string_view part = below.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return std::nullopt;
-        if (!folder.empty()) folder += '/';
-        folder += swapSeparators(part);
-        start = end + 1;
+    const std::string_view below = folderText.substr(root.size(), folderText.size() - root.size() - 1);
+    // One pass, as the text may be tens of thousands of bytes deep: every
+    // part between two backslashes is a name, none empty, none a dot entry.
+    std::string folder(below);
+    std::size_t partStart = 0;
+    for (std::size_t at = 0; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '\\') {
+            if (folder[at] == '/') folder[at] = '\\';
+            continue;
+        }
+        const std::string_view part = below.substr(partStart, at - partStart);
+        if (!below.empty() && (part.empty() || part == "." || part == "..")) return std::nullopt;
+        if (at < folder.size()) folder[at] = '/';
+        partStart = at + 1;
     }
     return folder;
 }

@@ -18,9 +18,20 @@ struct FileOutcome {
     int error = 0;      // 0: deleted (or, listing only, found); else why it stays
 };
 
+// Why a folder met in a listing was not searched.
+enum class NotSearched {
+    unreadable,        // it could not be opened or read to its end: `error` says why
+    vanished,          // it was gone when its turn came
+    notAFolder,        // a link or a file stood in its place when its turn came
+    otherMount,        // a mount, left alone as told (-x)
+    kernelFileSystem,  // proc, sysfs, devtmpfs and their kind: nothing of a disk
+    loop,              // the top folder, a folder above it or one on the way down, mounted again
+};
+
 struct FolderTrouble {
-    std::string below;  // the folder that could not be read, or read to its end
-    int error = 0;
+    std::string below;  // the folder that was not searched, or not to its end
+    NotSearched why = NotSearched::unreadable;
+    int error = 0;      // unreadable: the kernel's error
 };
 
 struct FolderDrive {
@@ -29,9 +40,12 @@ struct FolderDrive {
     bool listOnly = false;  // a deletion is replaced by reporting the file
     std::function<void(const FileOutcome&)> fileMet;
     std::function<void(const FolderTrouble&)> folderTroubled;
+    std::function<void(const std::string&)> noted;  // a one-line note for standard error
 };
 
-// From now on d: is this folder; every other drive letter is empty.
+// From now on d: is this folder; every other drive letter is empty. Says
+// in a note when openat2 is refused here and folders are opened part by
+// part instead.
 void mountFolderDrive(FolderDrive drive);
 
 // The folder the engine reads now, in its own text ("d:\a\b\").
@@ -39,6 +53,6 @@ const std::string& folderBeingRead();
 
 // Reads one folder of the drive afresh and gives the files in it bearing
 // `isWanted` names, without touching them; false with errno when the folder
-// cannot be read.
+// cannot be read. Every failure is reported as a folder not searched.
 bool listFolderAgain(const std::string& below, const std::function<bool(std::string_view)>& isWanted,
                      std::vector<std::string>& names, int& error);

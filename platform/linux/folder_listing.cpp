@@ -26,12 +26,13 @@ bool isFolderEntry(int folder, const char* name, unsigned char kind)
     return fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
 }
 
-void addEntry(FolderListing& listing, const char* name, bool isFolder)
+void addEntry(FolderListing& listing, const char* name, std::uint64_t inode, bool isFolder)
 {
     const std::size_t length = std::strlen(name);
     ListedEntry entry;
     entry.nameOffset = static_cast<std::uint32_t>(listing.names.size());
     entry.nameLength = static_cast<std::uint32_t>(length);
+    entry.inode = inode;
     entry.isFolder = isFolder;
     // Most names hold no separator of either kind: only those are copied twice.
     if (std::memchr(name, '\\', length) || std::memchr(name, '/', length))
@@ -57,7 +58,7 @@ int readFolderEntries(FolderListing& listing)
             const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += entry->d_reclen;
             if (isDotEntry(entry->d_name)) continue;
-            addEntry(listing, entry->d_name, isFolderEntry(listing.fd.get(), entry->d_name, entry->d_type));
+            addEntry(listing, entry->d_name, entry->d_ino, isFolderEntry(listing.fd.get(), entry->d_name, entry->d_type));
         }
     }
 }

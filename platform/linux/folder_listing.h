@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/mount_checks.h"
 #include "platform/linux/unique_fd.h"
 
 struct ListedEntry {
     std::uint32_t nameOffset = 0;
     std::uint32_t nameLength = 0;
+    std::uint64_t inode = 0;  // as the listing gives it
     bool isFolder = false;
     bool gone = false;  // deleted since the folder was read
 };
@@ -19,7 +21,8 @@ struct ListedEntry {
 struct FolderListing {
     std::string folderText;  // the engine's text of the folder, "d:\a\b\"
     std::string below;       // its path below the drive's folder, "a/b"
-    UniqueFd fd;
+    UniqueFd fd;             // invalid: the folder was not searched
+    FolderIdentity identity;
     std::string names;       // every entry's name as the engine sees it, back to back
     std::vector<ListedEntry> entries;
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/linux/in_child.h"
 #include "tests/linux/refuse_openat2.h"
 #include "tests/linux/temp_folder.h"
 
@@ -150,6 +151,54 @@ TEST(BeneathOpen, OneFileSystemStopsAtAMountBelowTheFolder)
               }),
               0);
     umount2((temp / "top/mounted").c_str(), MNT_DETACH);
+}
+
+} // namespace
+
+namespace {
+
+// A refusal of the call itself, of any kind, is found on the top folder
+// and sends every open part by part; a refusal by the folder is not one.
+TEST(BeneathOpen, AnyRefusalOfOpenat2ItselfFallsBackOnce)
+{
+    const Fixture fixture;
+    ASSERT_TRUE(fixture.top.valid());
+    EXPECT_EQ(checkOpenat2(fixture.top.get(), {}), 0);
+    EXPECT_FALSE(openingPartByPart());
+    for (const int refusal : {ENOSYS, EPERM}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        EXPECT_EQ(failuresInChild({.refuseOpenat2With = refusal}, [&] {
+                      EXPECT_EQ(checkOpenat2(fixture.top.get(), {.oneFileSystem = true}), refusal);
+                      EXPECT_TRUE(openingPartByPart());
+                      EXPECT_EQ(checkOpenat2(fixture.top.get(), {}), 0);
+                      checkContainment(fixture);
+                  }),
+                  0);
+    }
+}
+
+// Staying on one file system leaves a bind mount of the same file system
+// alone too, where the device number does not change.
+TEST(BeneathOpen, OneFileSystemStopsAtABindMountOfTheSameFileSystem)
+{
+    TempFolder temp;
+    temp.addFolder("top/source/inner");
+    temp.addFolder("top/bound");
+    for (const int refusal : {0, ENOSYS}) {
+        SCOPED_TRACE(refusal);
+        const int failures = failuresInChild({.refuseOpenat2With = refusal, .privateMounts = true}, [&] {
+            if (mount((temp / "top/source").c_str(), (temp / "top/bound").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                _exit(childCannotMount);
+            const UniqueFd top(open((temp / "top").c_str(), O_RDONLY | O_DIRECTORY));
+            EXPECT_TRUE(openFolderBeneath(top.get(), "bound/inner", {}).valid());
+            EXPECT_TRUE(openFolderBeneath(top.get(), "source/inner", {.oneFileSystem = true}).valid());
+            errno = 0;
+            EXPECT_FALSE(openFolderBeneath(top.get(), "bound/inner", {.oneFileSystem = true}).valid());
+            EXPECT_EQ(errno, EXDEV);
+        });
+        if (failures == childCannotMount) GTEST_SKIP() << "no mount namespace of its own here (needs root)";
+        EXPECT_EQ(failures, 0);
+    }
 }
 
 } // namespace

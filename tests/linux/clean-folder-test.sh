@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Linux clean as a person runs it, on real folders of this machine.
 #
-#   clean-folder-test.sh CASE PROGRAM [WITHOUT_OPENAT2]
+#   clean-folder-test.sh CASE PROGRAM [WITHOUT_OPENAT2 [ENOSYS|EPERM]]
 #
 # CASE is one of
 #   windows-tree   a folder laid out like a Windows disk, with links out and
@@ -13,7 +13,9 @@
 #                  nobody: a folder it cannot read, one it cannot write; as
 #                  root: a disk mounted read-only), exit code 1
 #   interrupt      Ctrl-C at the question and in the middle of the walk
-#   swap-race      folders swapped for links to outside while the clean runs
+#   swap-race      folders swapped for links to outside while the clean runs:
+#                  nothing outside changed, and exit code 0 only with nothing
+#                  left of what the clean met
 #   random-trees   --list names exactly what find finds and what the clean
 #                  deletes
 #   ntfs           a real NTFS file system (ntfs-3g): the read-only
@@ -28,13 +30,34 @@
 #                  every path byte for byte, no escape codes for TERM=dumb
 #   fuse-hang      a FUSE daemon stopped mid-walk: the program names the
 #                  folder it waits on, and what frees it
+#   mounts-below   file systems mounted below the folder, in a private
+#                  mount namespace: kernel file systems and loops (binds of
+#                  /, of the folder, of folders above) never entered, -x
+#                  leaving a tmpfs and a bind of the same file system alone;
+#                  each named once, exit code 1, nothing outside changed
+#   deep-chain     20,000 folders one inside the other: everything found
+#                  and cleaned (the cost of depth is the benchmark's)
+#
+# With WITHOUT_OPENAT2 the program runs with openat2 refused, answering
+# ENOSYS (a kernel before 5.6) or EPERM (a container's seccomp profile).
 # Every case keeps an "outside" folder beside the cleaned one, holding
 # infection names, where a broken containment would reach it.
 set -euo pipefail
 case_name=${1:?case}
 program=$(realpath "${2:?program}")
 without_openat2=${3:-}
+if [ -n "$without_openat2" ]; then
+  without_openat2=$(realpath "$without_openat2")
+  export REFUSE_OPENAT2_WITH=${4:-ENOSYS}
+fi
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "$case_name" = mounts-below ] && [ -z "${CADCLEAN_PRIVATE_MOUNTS:-}" ]; then
+  if [ "$(id -u)" -ne 0 ] || ! unshare -m --propagation private true 2>/dev/null; then
+    echo "needs root and a private mount namespace (unshare -m) to mount below a folder" >&2
+    exit 77
+  fi
+  CADCLEAN_PRIVATE_MOUNTS=1 exec unshare -m --propagation private "$0" "$@"
+fi
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/cadclean-e2e.XXXXXX")
 chmod 755 "$root"
@@ -154,6 +177,9 @@ case_windows_tree() {
   expect_in "the summary" "$root/clean.out" "全部文件扫描完毕！发现病毒一共12个，其中成功清除有：12个，清除失败有：0个！"
   expect_in "the report" "$root/clean.out" "12 files deleted"
   expect_in "the note" "$root/clean.err" "No Windows program runs from a mounted disk"
+  if [ -n "$without_openat2" ]; then
+    expect_in "the note of openat2 refused" "$root/clean.err" "openat2 is refused here"
+  fi
   for kept in "Program Files/Autodesk/AutoCAD 2020/Support/acad.pgp" "Users/li/Documents/图纸/项目A/平面图 1.dwg" \
               acad.lsp/readme.txt link-to-outside Users/link-to-the-top link-inside; do
     [ -e "$disk/$kept" ] || [ -L "$disk/$kept" ] || fail "the clean removed $kept"
@@ -174,6 +200,7 @@ case_left_behind() {
   mkdir -p "$disk/closed" "$disk/unwritable" "$disk/fine"
   echo infection >"$disk/closed/acad.lsp"
   echo infection >"$disk/unwritable/acaddoc.lsp"
+  echo infection >"$disk/unwritable/acad.lsp"   # a name the checks hold twice
   echo infection >"$disk/fine/acad.fas"
   if [ "$(id -u)" -ne 0 ]; then
     echo "needs root: to run the clean as nobody, and to mount a disk read-only" >&2
@@ -196,12 +223,20 @@ case_left_behind() {
   # Windows' advice (run again in safe mode) is no use on Linux: the report
   # says what to do for each file.
   if grep -q "安全模式" "$root/nobody.out" "$root/nobody.err"; then fail "as nobody: Windows' safe mode is advised"; fi
+  # A file that stays is tried and counted once, whatever name it bears.
+  [ "$(grep -cF '病毒清除失败： d:\unwritable\acad.lsp' "$root/nobody.out")" -eq 1 ] ||
+    fail "as nobody: acad.lsp was tried more than once"
+  expect_in "as nobody: the counters" "$root/nobody.out" "发现病毒一共3个，其中成功清除有：1个，清除失败有：2个"
+  # A folder it cannot read is tried and named once.
+  [ "$(grep -c "$disk/closed/" "$root/nobody.out")" -eq 1 ] || fail "as nobody: the closed folder not named once"
+  expect_in "as nobody" "$root/nobody.out" "1 folder was not searched"
   # Listing too names the folder it could not read.
   code=0
   setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all \
     "$program" --list "$disk" >"$root/nobody-list.out" 2>"$root/nobody-list.err" </dev/null || code=$?
   expect_code "--list as nobody" 1 $code
   expect_in "--list as nobody" "$root/nobody-list.err" "$disk/closed/"
+  [ "$(grep -c "$disk/closed/" "$root/nobody-list.err")" -eq 1 ] || fail "--list as nobody: the closed folder not named once"
 
   # As root: a disk mounted read-only.
   chmod 755 "$disk/closed" "$disk/unwritable"
@@ -215,10 +250,12 @@ case_left_behind() {
   expect_in "a read-only disk" "$root/ro.out" "$disk/readonly-disk/acad.vlx"
   expect_in "a read-only disk" "$root/ro.out" "the disk is mounted read-only"
   [ ! -e "$disk/closed/acad.lsp" ] || fail "as root: a file in a folder closed to others stayed"
-  # Staying on one file system, the mounted disk is not entered at all.
+  # Staying on one file system, the mounted disk is not entered, and said.
   code=0
   run "$root/xdev.out" "$root/xdev.err" --list --one-file-system "$disk" || code=$?
-  expect_code "--one-file-system" 0 $code
+  expect_code "--one-file-system" 1 $code
+  expect_in "--one-file-system" "$root/xdev.err" "$disk/readonly-disk/"
+  expect_in "--one-file-system" "$root/xdev.err" "left alone as -x asks"
   umount "$disk/readonly-disk"
 }
 
@@ -279,25 +316,44 @@ case_swap_race() {
   make_outside
   local folder
   for folder in $(seq -w 1 400); do mkdir -p "$disk/f$folder/sub"; done
+  local swapped=()
+  for folder in $(seq 10 20 399); do swapped+=("f$(printf %03d "$folder")"); done
   local outside_before
   outside_before=$(snapshot "$outside")
-  local round swapper
+  local round swapper code left
   for round in $(seq 1 10); do
     # Put back between rounds, with nothing swapping: a file made through
     # a swapped link would land outside.
     for folder in $(seq -w 1 400); do : >"$disk/f$folder/sub/acad.lsp"; done
-    # Swaps folders for links to outside and back, every half millisecond,
-    # while the clean runs.
-    python3 - "$disk" "$root" "$outside" <<'PYTHON' &
+    # Swaps folders for links to outside and back, every half millisecond.
+    # Rounds 1 to 5 swap from before the clean starts: a folder may be a
+    # link when its parent is read, and then the clean never meets it as a
+    # folder. Rounds 6 to 10 begin once the clean has deleted a file, so
+    # after every parent was read: a folder is met, and then entered or
+    # named as not searched.
+    local wait_for=
+    [ "$round" -le 5 ] || wait_for=$root/race.out
+    rm -f "$root/race.out" "$root/swapping"
+    python3 - "$disk" "$root" "$outside" "$wait_for" "${swapped[@]}" <<'PYTHON' &
 import os, signal, sys, time
-disk, root, outside = sys.argv[1:]
-folders = [f"f{number:03d}" for number in range(10, 400, 20)]
+disk, root, outside, wait_for = sys.argv[1:5]
+folders = sys.argv[5:]
 stop = False
 def on_term(*_):
     global stop
     stop = True
 signal.signal(signal.SIGTERM, on_term)
-started = False
+def clean_has_deleted():
+    try:
+        with open(wait_for, "rb") as log:
+            return "病毒清除成功".encode() in log.read()
+    except FileNotFoundError:
+        return False
+if wait_for:
+    open(f"{root}/swapping", "w").close()
+    while not stop and not clean_has_deleted():
+        time.sleep(0.0002)
+started = bool(wait_for)
 while not stop:
     for folder in folders:
         os.rename(f"{disk}/{folder}/sub", f"{root}/moved-{folder}")
@@ -314,9 +370,23 @@ PYTHON
     swapper=$!
     while [ ! -e "$root/swapping" ] && kill -0 $swapper 2>/dev/null; do sleep 0.01; done
     rm -f "$root/swapping"
-    run "$root/race.out" "$root/race.err" --yes "$disk" || true
+    code=0
+    run "$root/race.out" "$root/race.err" --yes "$disk" || code=$?
     kill -TERM $swapper
     wait $swapper || fail "the swapper failed"
+    # Every folder is back.
+    left=$(count_infection_files "$disk")
+    if [ $code -eq 0 ] && [ "$left" -ne 0 ]; then
+      if [ "$round" -gt 5 ]; then
+        fail "round $round: exit code 0 with $left files left"
+      else
+        for folder in "${swapped[@]}"; do rm -f "$disk/$folder/sub/acad.lsp"; done
+        [ "$(count_infection_files "$disk")" -eq 0 ] || fail "round $round: exit code 0 with files left where nothing swapped"
+      fi
+    fi
+    if [ $code -eq 1 ] && ! grep -q "not searched" "$root/race.out"; then
+      grep -q "still there" "$root/race.out" || fail "round $round: exit code 1 with no reason given"
+    fi
   done
   [ "$(snapshot "$outside")" = "$outside_before" ] || fail "something outside changed while folders were swapped for links"
 }
@@ -637,6 +707,102 @@ PYTHON
   kill -CONT "$fuse_daemon"
   fuse_daemon=
   umount "$disk/ntfs"
+# Each mount below the folder, what the report says of it (one line names
+# the folder, the next gives the reason), with and without -x.
+mount_rows=(
+  # path below the folder     reason without -x               reason with -x
+  "kernel/proc|kernel's own file systems|left alone as -x asks"
+  "kernel/sys|kernel's own file systems|left alone as -x asks"
+  "kernel/dev|kernel's own file systems|left alone as -x asks"
+  "loops/root|file system loop|left alone as -x asks"
+  "loops/self|file system loop|left alone as -x asks"
+  "a/b/c/a-again|file system loop|left alone as -x asks"
+  "a/b/parent-again|file system loop|left alone as -x asks"
+  "xdev/tmpfs||left alone as -x asks"
+  "xdev/bound||left alone as -x asks"
+)
+
+case_mounts_below() {
+  make_outside
+  mkdir -p "$disk/kernel/proc" "$disk/kernel/sys" "$disk/kernel/dev" "$disk/loops/root" "$disk/loops/self" \
+    "$disk/a/b/c/a-again" "$disk/a/b/parent-again" "$disk/src" "$disk/xdev/tmpfs" "$disk/xdev/bound"
+  echo infection >"$disk/acad.lsp"
+  echo infection >"$disk/a/b/acaddoc.lsp"
+  echo infection >"$disk/src/acad.fas"
+  mount -t proc proc "$disk/kernel/proc"
+  mount -t sysfs sysfs "$disk/kernel/sys"
+  mount -t devtmpfs devtmpfs "$disk/kernel/dev"
+  mount --bind / "$disk/loops/root"
+  mount --bind "$disk" "$disk/loops/self"
+  mount --bind "$disk/a" "$disk/a/b/c/a-again"
+  mount --bind "$root" "$disk/a/b/parent-again"
+  mount -t tmpfs -o size=1m cadclean-test "$disk/xdev/tmpfs"
+  echo infection >"$disk/xdev/tmpfs/acad.vlx"
+  mount --bind "$disk/src" "$disk/xdev/bound"
+  local outside_before row path without_x with_x code
+  outside_before=$(snapshot "$outside")
+
+  code=0
+  run "$root/list.out" "$root/list.err" --list "$disk" || code=$?
+  expect_code "--list over mounts" 1 $code
+  printf '%s\n' "$disk/a/b/acaddoc.lsp" "$disk/acad.lsp" "$disk/src/acad.fas" "$disk/xdev/bound/acad.fas" \
+    "$disk/xdev/tmpfs/acad.vlx" >"$root/list.expected"
+  LC_ALL=C sort "$root/list.out" | diff "$root/list.expected" - >"$root/list.diff" ||
+    { fail "--list over mounts listed otherwise:"; sed 's/^/    /' "$root/list.diff"; }
+  code=0
+  run "$root/xdev.out" "$root/xdev.err" --list -x "$disk" || code=$?
+  expect_code "--list -x over mounts" 1 $code
+  printf '%s\n' "$disk/a/b/acaddoc.lsp" "$disk/acad.lsp" "$disk/src/acad.fas" >"$root/xdev.expected"
+  LC_ALL=C sort "$root/xdev.out" | diff "$root/xdev.expected" - >"$root/xdev.diff" ||
+    { fail "--list -x over mounts listed otherwise:"; sed 's/^/    /' "$root/xdev.diff"; }
+  for row in "${mount_rows[@]}"; do
+    IFS='|' read -r path without_x with_x <<<"$row"
+    if [ -n "$without_x" ]; then
+      [ "$(grep -cxF "  $disk/$path/" "$root/list.err")" -eq 1 ] || fail "--list: $path not named once"
+      grep -A1 -xF "  $disk/$path/" "$root/list.err" | grep -qF "$without_x" || fail "--list: $path not said to be $without_x"
+    fi
+    [ "$(grep -cxF "  $disk/$path/" "$root/xdev.err")" -eq 1 ] || fail "--list -x: $path not named once"
+    grep -A1 -xF "  $disk/$path/" "$root/xdev.err" | grep -qF "$with_x" || fail "--list -x: $path not said to be $with_x"
+  done
+
+  # The clean, the bind of / taken away first: were it entered, the clean
+  # would reach the whole machine.
+  umount "$disk/loops/root"
+  code=0
+  run "$root/clean.out" "$root/clean.err" --yes "$disk" || code=$?
+  expect_code "the clean over mounts" 1 $code
+  for gone in acad.lsp a/b/acaddoc.lsp src/acad.fas xdev/tmpfs/acad.vlx; do
+    [ ! -e "$disk/$gone" ] || fail "the clean over mounts left $gone"
+  done
+  expect_in "the clean over mounts" "$root/clean.out" "file system loop"
+  [ "$(snapshot "$outside")" = "$outside_before" ] || fail "something outside changed through a mount below"
+}
+
+case_deep_chain() {
+  make_outside
+  mkdir -p "$disk"
+  # Made a folder at a time, relative to the one before: no path of it is
+  # ever given whole (it is some 40,000 bytes long).
+  python3 - "$disk" <<'PYTHON'
+import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
+for depth in range(1, 20001):
+    os.mkdir("d", dir_fd=fd)
+    inner = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+    os.close(fd)
+    fd = inner
+    if depth in (10000, 20000):
+        os.close(os.open("acad.lsp", os.O_CREAT | os.O_WRONLY, 0o644, dir_fd=fd))
+PYTHON
+  local code=0
+  run "$root/list.out" "$root/list.err" --list "$disk" || code=$?
+  expect_code "--list down the chain" 1 $code
+  [ "$(wc -l <"$root/list.out")" -eq 2 ] || fail "--list down the chain listed $(wc -l <"$root/list.out") files, not 2"
+  code=0
+  run "$root/clean.out" "$root/clean.err" --yes "$disk" || code=$?
+  expect_code "the clean down the chain" 0 $code
+  expect_in "the clean down the chain" "$root/clean.out" "2 files deleted"
+  [ "$(count_infection_files "$disk")" -eq 0 ] || fail "the clean down the chain left a file"
 }
 
 case "$case_name" in
@@ -650,6 +816,8 @@ case "$case_name" in
   second-signal) case_second_signal ;;
   names) case_names ;;
   fuse-hang) case_fuse_hang ;;
+  mounts-below) case_mounts_below ;;
+  deep-chain) case_deep_chain ;;
   *) echo "clean-folder-test: unknown case $case_name" >&2; exit 2 ;;
 esac
 if [ $failures -gt 0 ]; then

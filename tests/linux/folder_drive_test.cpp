@@ -4,11 +4,14 @@
 #include "platform/linux/folder_drive.h"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "scan/directory_walk.h"
 #include "scan/infection_removal.h"
 #include "scan/scan_procedure.h"
+#include "tests/linux/in_child.h"
 #include "tests/linux/temp_folder.h"
 
 namespace {
@@ -35,9 +39,10 @@ protected:
         scanState = {};
     }
 
-    void mount(bool listOnly = false)
+    void mount(bool listOnly = false, bool oneFileSystem = false)
     {
         FolderDrive drive;
+        drive.rules.oneFileSystem = oneFileSystem;
         drive.top = UniqueFd(open((temp / "disk").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         drive.listOnly = listOnly;
         drive.fileMet = [this](const FileOutcome& outcome) { outcomes.push_back(outcome); };
@@ -136,7 +141,10 @@ TEST_F(FolderDriveTest, AFolderSwappedForALinkAfterItWasListedIsNotEntered)
     EXPECT_EQ(findFile("d:\\sub\\acad.lsp", nonDirectories, search), "");
     EXPECT_FALSE(deleteFile("d:\\sub\\acad.lsp"));
     expectOutsideUntouched();
-    EXPECT_TRUE(troubles.empty());
+    // Not searched, and said once.
+    ASSERT_EQ(troubles.size(), 1u);
+    EXPECT_EQ(troubles[0].below, "sub");
+    EXPECT_EQ(troubles[0].why, NotSearched::notAFolder);
 }
 
 TEST_F(FolderDriveTest, OneReadingOfAFolderAnswersAllItsQuestions)
@@ -172,6 +180,87 @@ TEST_F(FolderDriveTest, ListingOnlyReportsEachFileOnceAndChangesNothing)
     EXPECT_EQ(outcomes[0].below + "|" + outcomes[0].name, "|acad.lsp");
     EXPECT_EQ(outcomes[1].below + "|" + outcomes[1].name, "sub|lcm.fas");
     EXPECT_EQ(outcomes[0].error + outcomes[1].error, 0);
+}
+
+// A folder that cannot be searched is opened once, and its failure answers
+// both listings and every name check of it: one report, not 27.
+TEST_F(FolderDriveTest, AFolderNotSearchedIsTriedAndNamedOnce)
+{
+    temp.addFolder("disk/sub");
+    mount();
+    FindState search;
+    ASSERT_EQ(findFile("d:\\*.*", directoriesOnly, search), "sub");
+    closeSearch(search);
+    rmdir((temp / "disk/sub").c_str());
+
+    EXPECT_EQ(findFile("d:\\sub\\*.*", directoriesOnly, search), "");
+    EXPECT_EQ(findFile("d:\\sub\\*.*", nonDirectories, search), "");
+    EXPECT_TRUE(runInfectionChecks("d:\\sub\\", search));
+    ASSERT_EQ(troubles.size(), 1u);
+    EXPECT_EQ(troubles[0].below, "sub");
+    EXPECT_EQ(troubles[0].why, NotSearched::vanished);
+}
+
+struct MountRow {
+    const char* below;
+    std::optional<NotSearched> withoutX;  // nothing: searched
+    std::optional<NotSearched> withX;
+};
+
+// Mounts below the folder, each checked before it is entered, with and
+// without openat2: the kernel's own file systems and loops never, other
+// mounts unless told to stay on one file system. A file on a read-only
+// mount is tried once although the checks hold its name twice.
+TEST_F(FolderDriveTest, AMountBelowIsCheckedBeforeItIsEntered)
+{
+    const MountRow rows[] = {
+        {"kernel/proc", NotSearched::kernelFileSystem, NotSearched::otherMount},
+        {"loops/self", NotSearched::loop, NotSearched::otherMount},
+        {"a/b/above", NotSearched::loop, NotSearched::otherMount},
+        {"a/b/c/a-again", NotSearched::loop, NotSearched::otherMount},
+        {"same/bound", std::nullopt, NotSearched::otherMount},
+        {"readonly", std::nullopt, NotSearched::otherMount},
+    };
+    for (const MountRow& row : rows) temp.addFolder(std::string("disk/") + row.below);
+    temp.addFile("disk/same/source/acad.fas");
+    for (const bool oneFileSystem : {false, true})
+        for (const int refusal : {0, ENOSYS}) {
+            SCOPED_TRACE(std::string(oneFileSystem ? "-x" : "") + (refusal ? " without openat2" : ""));
+            const int failures = failuresInChild({.refuseOpenat2With = refusal, .privateMounts = true}, [&] {
+                const auto disk = [&](const char* below) { return (temp / "disk" / below).string(); };
+                if (::mount("proc", disk("kernel/proc").c_str(), "proc", 0, nullptr) != 0) _exit(childCannotMount);
+                ::mount(disk("").c_str(), disk("loops/self").c_str(), nullptr, MS_BIND, nullptr);
+                ::mount(temp.path().c_str(), disk("a/b/above").c_str(), nullptr, MS_BIND, nullptr);
+                ::mount(disk("a").c_str(), disk("a/b/c/a-again").c_str(), nullptr, MS_BIND, nullptr);
+                ::mount(disk("same/source").c_str(), disk("same/bound").c_str(), nullptr, MS_BIND, nullptr);
+                ::mount("cadclean-test", disk("readonly").c_str(), "tmpfs", 0, "size=1m");
+                temp.addFile("disk/readonly/acad.lsp");
+                ::mount(nullptr, disk("readonly").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+                mount(false, oneFileSystem);
+
+                ASSERT_TRUE(walk());
+
+                for (const MountRow& row : rows) {
+                    SCOPED_TRACE(row.below);
+                    const std::optional<NotSearched> expected = oneFileSystem ? row.withX : row.withoutX;
+                    const auto named = std::count_if(troubles.begin(), troubles.end(),
+                                                     [&](const FolderTrouble& trouble) { return trouble.below == row.below; });
+                    EXPECT_EQ(named, expected ? 1 : 0);
+                    for (const FolderTrouble& trouble : troubles)
+                        if (trouble.below == row.below && expected) {
+                            EXPECT_EQ(trouble.why, *expected);
+                        }
+                }
+                EXPECT_EQ(troubles.size(), oneFileSystem ? 6u : 4u);
+                expectOutsideUntouched();
+                EXPECT_TRUE(temp.exists("disk/readonly/acad.lsp"));
+                EXPECT_EQ(scanState.failedCount, oneFileSystem ? 0 : 1);
+                EXPECT_EQ(scanState.cleanedCount, 1);  // same/source/acad.fas, once
+            });
+            if (failures == childCannotMount) GTEST_SKIP() << "no mount namespace of its own here (needs root)";
+            EXPECT_EQ(failures, 0);
+            temp.addFile("disk/same/source/acad.fas");
+        }
 }
 
 } // namespace

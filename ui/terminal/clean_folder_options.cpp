@@ -33,8 +33,10 @@ changed.
                      xargs -0 or read -d ''
   --yes              delete without asking first (needed without a terminal)
   -x, --one-file-system
-                     do not go into a disk mounted below FOLDER; by default
-                     mounts below it are cleaned too, as find does
+                     do not go into a disk mounted below FOLDER (each is
+                     named); by default mounts below it are cleaned too, as
+                     find does, but never proc, sysfs, devtmpfs and their
+                     kind, nor a loop (a bind mount of / or of FOLDER)
   --help             this text
   --version          the version
 
@@ -66,10 +68,10 @@ umount -l MOUNTPOINT, or as root echo 1 > /sys/fs/fuse/connections/N/abort
 (the line on standard error names both).
 
 Exit codes: 0 nothing found (--list) or nothing left (a clean); 1 files
-found (--list), or files left or folders that could not be read (a clean),
-each listed with its reason; 2 wrong use or a refused folder, nothing
-changed; 130 stopped by Ctrl-C (SIGTERM: 143, SIGHUP: 129); 141 stopped
-because standard output could not be written (a closed pipe).
+found (--list) or left (a clean), or folders not searched, each listed
+with its reason; 2 wrong use or a refused folder, nothing changed; 130
+stopped by Ctrl-C (SIGTERM: 143, SIGHUP: 129); 141 stopped because
+standard output could not be written (a closed pipe).
 )";
 
 // The names the engine checks, each once, wrapped as the rest of the text.

@@ -45,15 +45,18 @@ bool runningAsRoot()
     return geteuid() == 0;
 }
 
-// Folders that could not be read; true when there were any.
+// Folders met and not searched, each once with its reason; true when
+// there were any.
 bool reportUnreadFolders(void (*print)(std::string_view))
 {
     const CleanTally& tally = cleanTally();
     if (tally.unreadFolders.empty()) return false;
-    print("cadclean: " + count(tally.unreadFolders.size(), "folder", "folders") +
-          " could not be read, so what is in them was not searched:");
+    print("cadclean: " + count(tally.unreadFolders.size(), "folder was", "folders were") +
+          " not searched (or not to the end), so what is in them may still be there:");
     for (const FolderTrouble& trouble : tally.unreadFolders) {
-        const LeftoverReason reason = reasonFolderUnread(trouble.error, runningAsRoot());
+        const LeftoverReason reason = trouble.why == NotSearched::unreadable
+            ? reasonFolderUnread(trouble.error, runningAsRoot())
+            : reasonFolderSkipped(trouble.why);
         print("  " + printableText(joinBelow(tally.top, trouble.below, "")));
         print("      " + reason.why + ": " + reason.whatToDo);
     }

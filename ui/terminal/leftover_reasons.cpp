@@ -55,3 +55,29 @@ LeftoverReason reasonFolderUnread(int error, bool runningAsRoot)
         return otherError(error);
     }
 }
+
+LeftoverReason reasonFolderSkipped(NotSearched why)
+{
+    const std::string runAgain = "run again once nothing else changes the disk";
+    switch (why) {
+    case NotSearched::vanished:
+        return {"it was gone when its turn came (deleted or moved while the clean ran)", runAgain};
+    case NotSearched::notAFolder:
+        return {"a link or a file stood in its place when its turn came (a link is never followed)", runAgain};
+    case NotSearched::otherMount:
+        return {"a mount begins there (another disk, a bind mount or one of the kernel's own file systems), left "
+                "alone as -x asks",
+                "if it is a disk, clean it on its own (cadclean FOLDER), or run again without -x"};
+    case NotSearched::kernelFileSystem:
+        return {"one of the kernel's own file systems (proc, sysfs, devtmpfs, ...) is mounted there; never entered",
+                "nothing of a disk lies there; unmount it (umount) if it does not belong there"};
+    case NotSearched::loop:
+        return {"a file system loop: the top folder, a folder above it or one on the way down to it is mounted "
+                "there again; not entered",
+                "what it shows is searched where it first appears, or lies outside the folder; unmount it "
+                "(umount) if it does not belong there"};
+    case NotSearched::unreadable:
+        break;
+    }
+    return {"it could not be read", "run again"};
+}

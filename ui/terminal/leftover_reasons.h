@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/linux/folder_drive.h"
+
 struct LeftoverReason {
     std::string why;
     std::string whatToDo;
@@ -14,3 +16,7 @@ LeftoverReason reasonFileStays(int error, bool runningAsRoot);
 
 // A folder that could not be opened or read to its end.
 LeftoverReason reasonFolderUnread(int error, bool runningAsRoot);
+
+// A folder met in a listing and not searched for another reason than an
+// error of its own (NotSearched::unreadable goes to reasonFolderUnread).
+LeftoverReason reasonFolderSkipped(NotSearched why);

@@ -77,6 +77,7 @@ int main(int argc, char** argv)
     drive.listOnly = options.listOnly;
     drive.fileMet = tallyFileMet;
     drive.folderTroubled = tallyFolderTrouble;
+    drive.noted = [](const std::string& note) { printNote(printableText(note)); };
     mountFolderDrive(std::move(drive));
     catchStopSignals();
     setUpTerminal({.showLog = !options.listOnly, .listing = options.listOnly, .onStopAsked = onStopClicked});

@@ -1,14 +1,14 @@
 #include "ui/terminal/top_folder.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/linux/mount_checks.h"
 
 namespace {
 
@@ -31,20 +31,6 @@ bool sameFolder(const struct stat& folder, const char* path)
 bool isUnder(const std::string& path, const std::string& system)
 {
     return path == system || path.starts_with(system + "/");
-}
-
-// The kernel's own file systems: cleaning them would delete nothing of a
-// disk and could harm the running system.
-bool isSystemFileSystem(int fd)
-{
-    struct statfs fileSystem {};
-    if (fstatfs(fd, &fileSystem) != 0) return false;
-    constexpr long systemTypes[] = {PROC_SUPER_MAGIC, SYSFS_MAGIC, DEVPTS_SUPER_MAGIC, CGROUP_SUPER_MAGIC,
-                                    CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC, SECURITYFS_MAGIC, TRACEFS_MAGIC,
-                                    BPF_FS_MAGIC};
-    for (const long type : systemTypes)
-        if (static_cast<long>(fileSystem.f_type) == type) return true;
-    return false;
 }
 
 std::string whyNotOpened(const std::string& given, int error)
@@ -80,7 +66,7 @@ TopFolder openTopFolder(const std::string& given)
     }
     top.path = resolvedPath(top.fd.get());
     if (top.path.empty()) top.path = given;
-    const bool refused = sameFolder(status, "/") || isSystemFileSystem(top.fd.get()) ||
+    const bool refused = sameFolder(status, "/") || onKernelFileSystem(top.fd.get()) ||
                          isUnder(top.path, "/proc") || isUnder(top.path, "/sys") || isUnder(top.path, "/dev");
     if (refused) {
         top.error = top.path + " is the root or a system folder: refused";

@@ -1,6 +1,7 @@
 #pragma once
 // The folder a person names: opened once, here, and refused when it is the
-// root or one of the system's virtual file systems.
+// root or one of the kernel's own file systems (the same list as a mount
+// met below it: proc, sysfs, devtmpfs, ...).
 
 #include <string>
 

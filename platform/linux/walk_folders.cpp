@@ -1,0 +1,162 @@
+#include "platform/linux/walk_folders.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <deque>
+
+namespace {
+
+// A breadth-first walk down a chain of folders opens each folder right
+// after its parent; a few more serve a parent with a sibling or two.
+constexpr std::size_t heldFolderCount = 16;
+
+int topFd = -1;
+BeneathRules walkRules;
+std::vector<FolderIdentity> topAndAbove;
+std::deque<HeldFolder> heldFolders;
+
+constexpr int pathFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+WalkFolder notSearched(NotSearched why, int error = 0)
+{
+    WalkFolder folder;
+    folder.skipped = why;
+    folder.error = error;
+    return folder;
+}
+
+WalkFolder notOpened(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return notSearched(NotSearched::vanished);
+    case ELOOP:
+    case ENOTDIR:
+        return notSearched(NotSearched::notAFolder);
+    default:
+        return notSearched(NotSearched::unreadable, error);
+    }
+}
+
+HeldFolder* heldFolder(std::string_view below)
+{
+    for (HeldFolder& held : heldFolders)
+        if (held.below == below) return &held;
+    return nullptr;
+}
+
+std::optional<std::uint64_t> listedInode(HeldFolder& parent, std::string_view engineName)
+{
+    const std::size_t count = parent.subfolders.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t at = (parent.nextSubfolder + step) % count;
+        if (parent.subfolders[at].first != engineName) continue;
+        parent.nextSubfolder = at + 1;
+        return parent.subfolders[at].second;
+    }
+    return std::nullopt;
+}
+
+// The folder beneath its held parent, when it is the one the parent's
+// listing named and no mount begins there; else nothing.
+UniqueFd openBeneathParent(HeldFolder& parent, std::string_view name, std::string_view engineName,
+                           FolderIdentity& identity)
+{
+    const std::optional<std::uint64_t> inode = listedInode(parent, engineName);
+    if (!inode) return UniqueFd();
+    UniqueFd fd = openFolderBeneath(parent.fd.get(), name, walkRules);
+    if (!fd.valid() || !identifyFolder(fd.get(), identity)) return UniqueFd();
+    if (identity.inode != *inode || identity.device != parent.identity.device ||
+        beginsMount(identity, parent.identity))
+        return UniqueFd();
+    return fd;
+}
+
+// Only a mount can show a folder twice: the same device and inode as the
+// top, as a folder above the top, or as one on the way down to it.
+bool closesLoop(const FolderIdentity& folder, std::string_view below)
+{
+    for (const FolderIdentity& above : topAndAbove)
+        if (folder.sameFile(above)) return true;
+    UniqueFd current(fcntl(topFd, F_DUPFD_CLOEXEC, 0));
+    for (std::size_t slash = below.find('/'); slash != std::string_view::npos; slash = below.find('/')) {
+        const std::string name(below.substr(0, slash));
+        below.remove_prefix(slash + 1);
+        current = UniqueFd(openat(current.get(), name.c_str(), pathFlags));
+        FolderIdentity onTheWay;
+        if (!current.valid() || !identifyFolder(current.get(), onTheWay)) return false;
+        if (folder.sameFile(onTheWay)) return true;
+    }
+    return false;
+}
+
+// What a mount below holds decides whether it is entered: never a kernel
+// file system or a loop, any other only when mounts are crossed.
+std::optional<NotSearched> mountVerdict(int fd, const FolderIdentity& identity, std::string_view below)
+{
+    if (onKernelFileSystem(fd)) return NotSearched::kernelFileSystem;
+    if (closesLoop(identity, below)) return NotSearched::loop;
+    if (walkRules.oneFileSystem) return NotSearched::otherMount;
+    return std::nullopt;
+}
+
+} // namespace
+
+void startWalk(int top, const BeneathRules& rules)
+{
+    topFd = top;
+    walkRules = rules;
+    heldFolders.clear();
+    topAndAbove.clear();
+    // Up through ".." to the root, where ".." is the folder itself.
+    UniqueFd current(fcntl(top, F_DUPFD_CLOEXEC, 0));
+    FolderIdentity identity;
+    while (current.valid() && identifyFolder(current.get(), identity)) {
+        if (!topAndAbove.empty() && identity.sameFile(topAndAbove.back())) break;
+        topAndAbove.push_back(identity);
+        current = UniqueFd(openat(current.get(), "..", pathFlags));
+    }
+}
+
+WalkFolder openWalkFolder(const std::string& below, std::string_view engineName)
+{
+    WalkFolder folder;
+    const std::size_t slash = below.rfind('/');
+    const std::string_view name = slash == std::string::npos ? std::string_view(below) : std::string_view(below).substr(slash + 1);
+    HeldFolder* parent = below.empty() ? nullptr : heldFolder(slash == std::string::npos ? std::string_view() : std::string_view(below).substr(0, slash));
+    if (parent) {
+        folder.fd = openBeneathParent(*parent, name, engineName, folder.identity);
+        if (folder.fd.valid()) return folder;
+    }
+
+    folder.fd = openFolderBeneath(topFd, below, walkRules);
+    // Staying on one file system, a mount is refused before it is opened,
+    // whatever it holds: it is not touched at all (a hung one stays out of
+    // the way).
+    if (!folder.fd.valid() && errno == EXDEV && walkRules.oneFileSystem) return notSearched(NotSearched::otherMount);
+    if (!folder.fd.valid()) return notOpened(errno);
+    if (!identifyFolder(folder.fd.get(), folder.identity)) return notSearched(NotSearched::unreadable, errno);
+    if (below.empty()) return folder;
+
+    FolderIdentity parentIdentity;
+    if (parent) {
+        parentIdentity = parent->identity;
+    } else if (!folder.identity.mountRootKnown) {
+        // A kernel before 5.8 does not say where a mount begins: the folder
+        // holding this one is compared instead (".." of a mount's root is
+        // the folder holding the mount).
+        const UniqueFd above(openat(folder.fd.get(), "..", pathFlags));
+        if (!above.valid() || !identifyFolder(above.get(), parentIdentity)) return notSearched(NotSearched::unreadable, errno);
+    }
+    if (!beginsMount(folder.identity, parentIdentity)) return folder;
+    if (const std::optional<NotSearched> verdict = mountVerdict(folder.fd.get(), folder.identity, below))
+        return notSearched(*verdict);
+    return folder;
+}
+
+void holdWalkFolder(HeldFolder folder)
+{
+    heldFolders.push_front(std::move(folder));
+    if (heldFolders.size() > heldFolderCount) heldFolders.pop_back();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Opening the folders of one walk. A folder is opened beneath its parent
+// when the parent was read a moment ago and is still held, and is taken
+// only if it is the very folder the parent's listing named (its inode);
+// else it is opened beneath the top, as every folder once was. Either way
+// the kernel refuses a link or a way out. A folder where a mount begins
+// is checked before it is entered: a kernel file system, a loop (the top,
+// a folder above it or one on the way down, mounted again) or, staying on
+// one file system, any mount, is not entered.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/linux/beneath_open.h"
+#include "platform/linux/folder_drive.h"
+#include "platform/linux/mount_checks.h"
+#include "platform/linux/unique_fd.h"
+
+// A folder read a moment ago, kept open for its subfolders' opening.
+struct HeldFolder {
+    std::string below;
+    UniqueFd fd;
+    FolderIdentity identity;
+    std::vector<std::pair<std::string, std::uint64_t>> subfolders;  // the engine's name, the listed inode
+    std::size_t nextSubfolder = 0;  // the walk opens them in the listing's order
+};
+
+struct WalkFolder {
+    UniqueFd fd;
+    FolderIdentity identity;
+    std::optional<NotSearched> skipped;  // set: not opened, and why
+    int error = 0;                       // with NotSearched::unreadable
+};
+
+// Forgets the held folders and records the top and every folder above it.
+void startWalk(int top, const BeneathRules& rules);
+
+// Opens the folder `below` ("" the top); `engineName` is its last part as
+// the engine names it.
+WalkFolder openWalkFolder(const std::string& below, std::string_view engineName);
+
+// Keeps a folder just read; the oldest of those kept is let go.
+void holdWalkFolder(HeldFolder folder);
