@@ -707,6 +707,8 @@ PYTHON
   kill -CONT "$fuse_daemon"
   fuse_daemon=
   umount "$disk/ntfs"
+}
+
 # Each mount below the folder, what the report says of it (one line names
 # the folder, the next gives the reason), with and without -x.
 mount_rows=(
