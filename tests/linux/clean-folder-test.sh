@@ -707,6 +707,8 @@ PYTHON
   kill -CONT "$fuse_daemon"
   fuse_daemon=
   umount "$disk/ntfs"
+  # Its number may go to another mount now.
+  fuse_connection=
 }
 
 # Each mount below the folder, what the report says of it (one line names
