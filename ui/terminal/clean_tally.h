@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "platform/linux/folder_drive.h"
+#include "platform/linux/unique_fd.h"
 
 struct CleanTally {
     std::string top;  // the folder, as the kernel resolved it
+    UniqueFd topFolder;  // the folder itself, to ask the kernel why something stays
     bool listOnly = false;
     bool nullTerminated = false;  // --null: --list's paths raw, each ended by a NUL
     std::size_t met = 0;
