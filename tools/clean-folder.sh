@@ -4,8 +4,8 @@
 # older than its sources, then runs it on the folders. It runs only a program
 # just built, or one no source of this checkout is newer than.
 #
-#   tools/clean-folder.sh [--list] [--yes] [-x] [--json] [--log FILE] FOLDER...
-#   tools/clean-folder.sh [--list] [--yes] [-x] [--json] [--log FILE] --all-windows-disks
+#   tools/clean-folder.sh [--list [--null]] [--yes] [-x] [--json] [--log FILE] FOLDER...
+#   tools/clean-folder.sh [--list [--null]] [--yes] [-x] [--json] [--log FILE] --all-windows-disks
 #   tools/clean-folder.sh --names | --help
 #
 # The build needs CMake 3.25 or newer, make and g++; what is missing is
@@ -34,7 +34,7 @@ for argument in "$@"; do
   if [ $options_ended = no ]; then
     case "$argument" in
       --) options_ended=yes; continue ;;
-      --list|--yes|-x|--one-file-system|--json|--log=?*) continue ;;
+      --list|--yes|-0|--null|-x|--one-file-system|--json|--log=?*) continue ;;
       --log) log_file_next=yes; continue ;;
       --version|--names|--all-windows-disks) finds_folders=yes; continue ;;
       -h|--help) help=yes; continue ;;

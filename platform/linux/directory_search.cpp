@@ -14,6 +14,8 @@
 #include "platform/linux/drive_path.h"
 #include "platform/linux/folder_drive.h"
 #include "platform/linux/folder_listing.h"
+#include "platform/linux/kernel_wait.h"
+#include "platform/linux/stop_signals.h"
 #include "platform/linux/walk_folders.h"
 #include "platform/text_format.h"
 
@@ -61,6 +63,7 @@ std::shared_ptr<FolderListing> readListing(const std::string& folderText, std::s
 {
     const char letter = folderText[0];
     auto listing = std::make_shared<FolderListing>();
+    const KernelWait wait(letter, below);
     listing->folderText = folderText;
     listing->below = std::move(below);
     WalkFolder opened = openWalkFolder(letter, listing->below, lastEngineName(folderText));
@@ -219,6 +222,8 @@ bool deleteSystemFile(const std::string& path)
         folder = ownFolder.get();
     }
 
+    // A deletion is counted for a second stop signal as soon as it is made.
+    const StopSignalsHeld held;
     int error = folder < 0 ? errno : checkDeletable(folder, split->name);
     if (error == 0 && !drive.listOnly && unlinkat(folder, split->name.c_str(), 0) != 0) error = errno;
     markMet(split->drive, split->folder, swapSeparators(split->name));
@@ -231,6 +236,7 @@ bool listFolderAgain(char letter, const std::string& below, const std::function<
 {
     const FolderDrive& drive = driveOf(letter);
     FolderListing listing;
+    const KernelWait wait(letter, below);
     listing.fd = openFolderBeneath(drive.top.get(), below, drive.rules);
     if (!listing.fd.valid()) {
         error = errno;

@@ -1,7 +1,7 @@
 # bash completion for cadclean                             -*- shell-script -*-
 # Options as the program's own --help lists them, so that a new option
-# completes without a change here; otherwise folders only, since cadclean
-# takes one folder.
+# completes without a change here; a file after --log; otherwise folders
+# only, since cadclean takes folders.
 
 _cadclean()
 {
@@ -9,7 +9,11 @@ _cadclean()
     _init_completion || return
 
     case $prev in
-        --help | --version)
+        --help | --version | --names)
+            return
+            ;;
+        --log)
+            _filedir
             return
             ;;
     esac

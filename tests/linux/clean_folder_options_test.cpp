@@ -30,6 +30,9 @@ TEST(CleanFolderOptions, EveryWrongUseIsNamed)
         {{"--log", "", "/mnt/a"}, "not an empty text"},
         {{"--log=", "/mnt/a"}, "not an empty text"},
         {{"--list", "--yes", "/mnt/win"}, "--list deletes nothing"},
+        {{"--null", "/mnt/win"}, "--null goes with --list only"},
+        {{"-0", "--yes", "/mnt/win"}, "--null goes with --list only"},
+        {{"--list", "-0", "--json", "/mnt/win"}, "--null and --json do not go together"},
     };
     for (const WrongUse& row : cases) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));
@@ -64,6 +67,12 @@ TEST(CleanFolderOptions, OptionsAndTheFolderAreTakenInAnyOrder)
     EXPECT_EQ(parseCleanFolderArguments({"--log=/tmp/y.log", "/mnt/a"}).options.logFile, "/tmp/y.log");
     EXPECT_TRUE(parseCleanFolderArguments({"--all-windows-disks", "--list"}).options.allWindowsDisks);
     EXPECT_TRUE(parseCleanFolderArguments({"--names"}).options.names);
+    for (const char* null : {"-0", "--null"}) {
+        const ParsedCommandLine raw = parseCleanFolderArguments({null, "/mnt/win", "--list"});
+        ASSERT_EQ(raw.error, "");
+        EXPECT_TRUE(raw.options.nullTerminated);
+        EXPECT_TRUE(raw.options.listOnly);
+    }
 
     EXPECT_TRUE(parseCleanFolderArguments({"--help"}).options.help);
     EXPECT_EQ(parseCleanFolderArguments({"--help", "--bogus"}).error, "unknown option --bogus");

@@ -50,6 +50,7 @@ program_only=(
   "--list with --yes|--list deletes nothing|--list	--yes	$folder"
   "a clean not confirmed, with no terminal|not confirmed|$folder"
   "--all-windows-disks with a folder|--all-windows-disks takes no folder|--all-windows-disks	$folder"
+  "--null with --json|--null and --json do not go together|--list	-0	--json	$folder"
 )
 check_rows() {  # COMMAND ROWS...
   local command=$1 row what message arguments code stderr
@@ -84,6 +85,10 @@ out=$("$script" --list "$folder" 2>"$root/script.err") || code=$?
 [ "$(sort <<<"$out")" = "$(printf '%s\n' "$folder/Support/acaddoc.lsp" "$folder/acad.lsp" | sort)" ] ||
   fail "tools/clean-folder.sh --list printed: $out"
 [ "$(listing)" = "$before" ] || fail "--list changed something"
+# The script passes --null on: each path ended by a NUL (exit code 1: found).
+out=$("$script" --list --null "$folder" 2>"$root/script.err" | tr '\0' '\n') || true
+[ "$(sort <<<"$out")" = "$(printf '%s\n' "$folder/Support/acaddoc.lsp" "$folder/acad.lsp" | sort)" ] ||
+  fail "tools/clean-folder.sh --list --null printed: $out $(cat "$root/script.err")"
 
 [ $failures -eq 0 ] && echo "usage: passed"
 [ $failures -eq 0 ]

@@ -2,7 +2,8 @@
 # Checks cadclean's bash completion as bash-completion loads it: a word
 # starting with a dash completes to every option of `PROGRAM --help`,
 # anything else to the folders (never the files) where the word points,
-# after -- too, and nothing follows --help or --version.
+# after -- too, any file after --log, and nothing follows --help, --version
+# or --names.
 #
 #   check-completion.sh --program PROGRAM --completion FILE
 #
@@ -67,8 +68,12 @@ cadclean --list --
 ROWS
 [ "$(offers cadclean dr)" = drawings ] || fail "cadclean dr <Tab> offers: $(offers cadclean dr)"
 [ -z "$(offers cadclean --help "")" ] || fail "cadclean --help <Tab> offers: $(offers cadclean --help "")"
+[ -z "$(offers cadclean --names "")" ] || fail "cadclean --names <Tab> offers: $(offers cadclean --names "")"
+# After --log, a file: the log may be a new file beside the drawings.
+[ "$(offers cadclean --log dra)" = "$(printf '%s\n' drawing.dwg drawings | sort)" ] ||
+  fail "cadclean --log dra <Tab> offers: $(offers cadclean --log dra)"
 
 if [ $failed -eq 0 ]; then
-  echo "completion: the options of --help, and folders only"
+  echo "completion: the options of --help, folders only, a file after --log"
 fi
 exit $failed

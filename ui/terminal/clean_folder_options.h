@@ -12,6 +12,7 @@ struct CleanFolderOptions {
     bool json = false;           // --json: JSON lines on standard output
     std::string logFile;         // --log FILE: the log appended to FILE
     bool names = false;          // --names: the infection names, one a line
+    bool nullTerminated = false; // --null: --list's paths as bytes, each ended by a NUL
     bool help = false;
     bool version = false;
     std::vector<std::string> folders;  // in the order given: drive c:, d:, ... (q: left out)

@@ -10,6 +10,7 @@
 #include "platform/linux/display_text.h"
 #include "platform/linux/drive_path.h"
 #include "platform/linux/refusal_facts.h"
+#include "platform/linux/stop_signals.h"
 #include "platform/linux/terminal.h"
 #include "platform/text_format.h"
 #include "scan/infection_removal.h"
@@ -162,14 +163,17 @@ void tallyFileMet(const FileOutcome& outcome)
         tally.refusals[refusalKey(outcome.drive, outcome.below, outcome.name)] = outcome.error;
         return;
     }
-    if (tally.listOnly) {
-        ++tally.listed;
-        if (tally.json) printJsonLine(jsonEvent("found", outcome.drive, linuxPath(outcome.drive, outcome.below, outcome.name)).text());
-        else printLine(shownPath(outcome.drive, outcome.below, outcome.name));
+    const std::string path = linuxPath(outcome.drive, outcome.below, outcome.name);
+    if (!tally.listOnly) {
+        ++tally.deleted[outcome.drive];
+        noteFileDeleted(printableText(path));
+        if (tally.json) printJsonLine(jsonEvent("deleted", outcome.drive, path).text());
         return;
     }
-    ++tally.deleted[outcome.drive];
-    if (tally.json) printJsonLine(jsonEvent("deleted", outcome.drive, linuxPath(outcome.drive, outcome.below, outcome.name)).text());
+    ++tally.listed;
+    if (tally.json) printJsonLine(jsonEvent("found", outcome.drive, path).text());
+    else if (tally.nullTerminated) printNullTerminated(path);
+    else printLine(printableText(path));
 }
 
 void tallyFolderTrouble(const FolderTrouble& trouble)
@@ -252,13 +256,25 @@ int reportClean()
 int reportStopped(int signal, int exitCode)
 {
     const CleanTally& tally = cleanTally();
-    const char* by = signal == SIGINT ? "Ctrl-C" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    const char* by = stopName(signal);
+    // A closed standard output takes no more lines: the notes alone say
+    // what was done.
+    const bool outputOpen = signal != SIGPIPE;
+    const std::string deleted = count(totalDeleted(), "file", "files");
     if (tally.listOnly) {
-        printNote(std::string("cadclean: stopped by ") + by + ": the list above is incomplete; nothing was changed.");
+        printNote(std::string("cadclean: stopped by ") + by + ": the list is incomplete; nothing was changed.");
+    } else if (outputOpen) {
+        printNote(std::string("cadclean: stopped by ") + by + ": " + deleted + " deleted before the stop (each has its " +
+                  (tally.json ? "\"deleted\" line on standard output" : "line in the log above") + "); nothing after it.");
     } else {
-        printNote(std::string("cadclean: stopped by ") + by + ": " + count(totalDeleted(), "file", "files") +
-                  " deleted before the stop (each has its line in the log above); nothing after it.");
+        // What read the log may have stopped before its end: the count is here.
+        std::string note = std::string("cadclean: stopped by ") + by + " (its reader quit): " + deleted +
+                           " deleted before the stop, nothing after it; the last lines may not have been read";
+        if (const std::string lost = deletionNotLogged(); !lost.empty())
+            note += "; the line of the last one could not be written: " + lost;
+        printNote(note);
     }
+    if (!outputOpen) return exitCode;
     // What failed before the stop is left; nothing is read again after a stop.
     if (tally.json)
         for (const auto& [key, error] : tally.refusals) {

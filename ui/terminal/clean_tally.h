@@ -18,6 +18,7 @@ struct CleanTally {
     std::map<char, UniqueFd> topFolders;  // each drive's folder itself, to ask the kernel why something stays
     bool listOnly = false;
     bool json = false;                 // JSON lines on standard output as well
+    bool nullTerminated = false;  // --null: --list's paths raw, each ended by a NUL
     std::size_t met = 0;
     std::size_t listed = 0;
     std::map<char, std::size_t> deleted;  // by drive
@@ -44,5 +45,6 @@ int reportList();
 // folders unread).
 int reportClean();
 
-// After a stop signal: what was done so far; the exit code.
+// After a stop (a signal, or standard output closed): what was done so
+// far; the exit code.
 int reportStopped(int signal, int exitCode);

@@ -11,6 +11,7 @@
 
 #include "platform/linux/display_text.h"
 #include "platform/linux/folder_drive.h"
+#include "platform/linux/kernel_wait.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/linux/terminal.h"
 #include "scan/directory_walk.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     CleanTally& tally = cleanTally();
     tally.listOnly = options.listOnly;
     tally.json = options.json;
+    tally.nullTerminated = options.nullTerminated;
     for (std::size_t index = 0; index < tops.size(); ++index) {
         const char letter = driveRoots[index][0];
         tally.tops[letter] = tops[index].path;
@@ -132,8 +134,11 @@ int main(int argc, char** argv)
                   ". No Windows program runs from a mounted disk, so there is none to end:"
                   " the log's process lines say none runs.");
 
-    onMainWindowCreated();
-    onScanClicked();
+    {
+        const KernelWaitWatcher watcher(tally.tops);
+        onMainWindowCreated();
+        onScanClicked();
+    }
     finishTerminalOutput();
 
     int exitCode = 0;
