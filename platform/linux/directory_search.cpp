@@ -162,8 +162,9 @@ const std::string& folderBeingRead()
 
 SearchHandle openSystemSearch(const std::string& pattern, DirectoryEntry& first)
 {
-    const std::size_t lastSeparator = pattern.rfind('\\');
-    if (lastSeparator == std::string::npos) return nullptr;
+    const auto* separator = static_cast<const char*>(memrchr(pattern.data(), '\\', pattern.size()));
+    if (separator == nullptr) return nullptr;
+    const auto lastSeparator = static_cast<std::size_t>(separator - pattern.data());
     const std::string_view folderText = std::string_view(pattern).substr(0, lastSeparator + 1);
     const std::shared_ptr<FolderListing>* listing = listingOf(folderText);
     if (!listing || !(*listing)->fd.valid()) return nullptr;

@@ -26,8 +26,16 @@ struct ListedEntry {
 // name equal to another but for case has the same key.
 class NameKeys {
 public:
-    void add(std::string_view name) { bits[bitOf(name) / 64] |= std::uint64_t{1} << (bitOf(name) % 64); }
-    bool mayHold(std::string_view name) const { return (bits[bitOf(name) / 64] >> (bitOf(name) % 64) & 1) != 0; }
+    void add(std::string_view name)
+    {
+        const unsigned bit = bitOf(name);
+        bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    bool mayHold(std::string_view name) const
+    {
+        const unsigned bit = bitOf(name);
+        return (bits[bit / 64] >> (bit % 64) & 1) != 0;
+    }
     void clear() { bits = {}; }
 
 private:
