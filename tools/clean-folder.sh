@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Cleans a folder, such as a Windows disk mounted read-write, from Linux:
 # builds the native program (build/clean/cadclean) when it is missing or
-# older than its sources, then runs it on the folder.
+# older than its sources, then runs it on the folder. It runs only a program
+# just built, or one no source of this checkout is newer than.
 #
 #   tools/clean-folder.sh [--list] [--yes] [-x | --one-file-system] FOLDER
 #   tools/clean-folder.sh --help
 #
-# The build needs CMake, make and g++; what is missing is installed first
-# (tools/install-deps.sh --clean-folder, through apt-get as root or sudo).
+# The build needs CMake 3.25 or newer, make and g++; what is missing is
+# installed first (tools/install-deps.sh --clean-folder, through apt-get as
+# root or sudo).
 # The program's --help says what it does, its options and exit codes.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,24 +49,71 @@ if [ $help = no ]; then
   fi
 fi
 
-if [ $help = yes ] && [ ! -x "$program" ]; then
-  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+setup_failed() { echo "clean-folder: $1" >&2; exit 2; }
+
+# What the program is built from; it is up to date when none of it is newer.
+sources=("$repo/CMakeLists.txt" "$repo/CMakePresets.json" "$repo/cmake" "$repo/scan" "$repo/platform" "$repo/ui"
+         "$repo/release/linux")
+up_to_date() {
+  [ -x "$program" ] || return 1
+  local newer
+  newer=$(find "${sources[@]}" -newer "$program" -print -quit 2>/dev/null) || return 1
+  [ -z "$newer" ]
+}
+
+script_help() {
+  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
   echo
   echo "The program's own help is printed here once it is built."
   exit 0
-fi
+}
 
-if ! command -v cmake >/dev/null || ! command -v make >/dev/null || ! command -v g++ >/dev/null; then
-  echo "clean-folder: installing what the build needs (CMake, make, g++) ..." >&2
-  bash "$repo/tools/install-deps.sh" --clean-folder ||
-    { echo "clean-folder: could not install what the build needs" >&2; exit 2; }
-fi
-mkdir -p "$build"
 log=$build/build.log
-if ! (cd "$repo" && cmake --preset linux -B "$build" -D CADCLEAN_LINUX_TESTS=OFF &&
-      cmake --build "$build" --target cadclean_linux) >"$log" 2>&1; then
-  echo "clean-folder: the build failed; what it said is in $log" >&2
-  exit 2
+if ! { mkdir -p "$build" 2>/dev/null && [ -w "$build" ] && { [ ! -e "$log" ] || [ -w "$log" ]; }; }; then
+  # A build folder this user cannot write: the program there runs only when
+  # it is up to date.
+  if ! up_to_date; then
+    [ $help = no ] || script_help
+    user=$(id -un 2>/dev/null || id -u)
+    nearest=$build
+    while [ ! -e "$nearest" ]; do nearest=$(dirname "$nearest"); done
+    owner=$(stat -c %U "$nearest" 2>/dev/null || echo "another user")
+    state="older than its sources"
+    [ -x "$program" ] || state="not built yet"
+    builder=$owner
+    [ "$owner" = root ] || builder="$owner (or root)"
+    setup_failed "cannot build: $build is not writable for $user ($nearest belongs to $owner), and the program there is $state.
+Run this once as $builder to build it, or give the build folder to this user (sudo chown -R $user $build), then run again."
+  fi
+else
+  if [ $help = yes ] && [ ! -x "$program" ]; then script_help; fi
+
+  if ! command -v cmake >/dev/null || ! command -v make >/dev/null || ! command -v g++ >/dev/null; then
+    echo "clean-folder: installing what the build needs (CMake, make, g++) ..." >&2
+    bash "$repo/tools/install-deps.sh" --clean-folder ||
+      setup_failed "could not install what the build needs (CMake, make, g++); install them, then run again"
+  fi
+  # Installed, yet not on this PATH: say which, rather than a build that fails.
+  for tool in cmake make g++; do
+    command -v $tool >/dev/null ||
+      setup_failed "$tool is not on this PATH ($PATH): the build needs it (on Debian or Ubuntu: sudo apt-get install $tool), then run again"
+  done
+  # CMakePresets.json's cmakeMinimumRequired.
+  needed_cmake=3.25
+  cmake_version=$(cmake --version 2>/dev/null | sed -n 's/^cmake version \([0-9][0-9.]*\).*/\1/p')
+  if [ -z "$cmake_version" ] ||
+     [ "$(printf '%s\n' "$needed_cmake" "$cmake_version" | sort -V | head -n 1)" != "$needed_cmake" ]; then
+    setup_failed "CMake ${cmake_version:-of an unknown version} is older than $needed_cmake, which the build needs (Ubuntu 22.04 has 3.22).
+Install a newer one (pip install cmake, or Kitware's apt repository: apt.kitware.com), then run again;
+or use the release's cadclean-*-linux-x86_64.tar.gz, which needs nothing installed."
+  fi
+
+  if ! (cd "$repo" && cmake --preset linux -B "$build" -D CADCLEAN_LINUX_TESTS=OFF &&
+        cmake --build "$build" --target cadclean_linux --parallel "$(nproc 2>/dev/null || echo 2)") >"$log" 2>&1; then
+    echo "clean-folder: the build failed; the end of what it said (all of it is in $log):" >&2
+    tail -n 15 "$log" | sed 's/^/  /' >&2
+    exit 2
+  fi
 fi
 
 trap - INT TERM HUP

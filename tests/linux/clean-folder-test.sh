@@ -12,6 +12,11 @@
 #   left-behind    what cannot go is named with its reason (as the user
 #                  nobody: a folder it cannot read, one it cannot write; as
 #                  root: a disk mounted read-only), exit code 1
+#   kernel-reasons what stays for a flag of the kernel's (immutable,
+#                  append-only, on a file or its folder) gets the exact
+#                  chattr command, as nobody and as root, and the commands
+#                  printed work; a refusal to root is blamed on FUSE only on
+#                  a FUSE mount, and there it is
 #   interrupt      Ctrl-C at the question and in the middle of the walk
 #   swap-race      folders swapped for links to outside while the clean runs:
 #                  nothing outside changed, and exit code 0 only with nothing
@@ -51,7 +56,9 @@ fi
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/cadclean-e2e.XXXXXX")
 chmod 755 "$root"
+flagged=()  # what holds a chattr flag, cleared before anything is removed
 cleanup() {
+  [ ${#flagged[@]} -eq 0 ] || chattr -ia -- "${flagged[@]}" 2>/dev/null || true
   while read -r mounted; do umount -l "$mounted" 2>/dev/null || true; done < <(findmnt -rno TARGET | grep -F "$root/" || true)
   chmod -R u+rwx "$root" 2>/dev/null || true
   rm -rf "$root"
@@ -198,9 +205,11 @@ case_left_behind() {
   [ ! -e "$disk/fine/acad.fas" ] || fail "as nobody: a file it may delete stayed"
   [ -e "$disk/unwritable/acaddoc.lsp" ] || fail "as nobody: a file in an unwritable folder went"
   expect_in "as nobody" "$root/nobody.out" "$disk/unwritable/acaddoc.lsp"
-  expect_in "as nobody" "$root/nobody.out" "the folder is not writable for this user"
+  # Its own folders: what to change, not someone else to ask.
+  expect_in "as nobody" "$root/nobody.out" "the folder is yours, but its mode (0555) does not let you delete in it: chmod u+w '$disk/unwritable', then run again"
   expect_in "as nobody" "$root/nobody.out" "$disk/closed/"
-  expect_in "as nobody" "$root/nobody.out" "this user may not read it"
+  expect_in "as nobody" "$root/nobody.out" "the folder is yours, but its mode (0000) keeps you out; nothing in it was searched: chmod u+rwx '$disk/closed', then run again"
+  if grep -qF "as root" "$root/nobody.out"; then fail "as nobody: root is named for a folder nobody owns: $(grep -F 'as root' "$root/nobody.out")"; fi
   expect_in "as nobody: the log" "$root/nobody.out" '病毒清除失败： d:\unwritable\acaddoc.lsp'
   # A file that stays is tried and counted once, whatever name it bears.
   [ "$(grep -cF '病毒清除失败： d:\unwritable\acad.lsp' "$root/nobody.out")" -eq 1 ] ||
@@ -236,6 +245,113 @@ case_left_behind() {
   expect_in "--one-file-system" "$root/xdev.err" "$disk/readonly-disk/"
   expect_in "--one-file-system" "$root/xdev.err" "left alone as -x asks"
   umount "$disk/readonly-disk"
+}
+
+case_kernel_reasons() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "needs root: to set chattr flags, and to run the clean as nobody" >&2
+    exit 77
+  fi
+  make_outside
+  mkdir -p "$disk"
+  # The flags need a file system that keeps them: the test folder's own, or
+  # else an ext4 image of its own.
+  : >"$root/probe"
+  if chattr +i "$root/probe" 2>/dev/null; then
+    chattr -i "$root/probe"
+  else
+    truncate -s 20M "$root/ext4.img"
+    if ! mkfs.ext4 -q "$root/ext4.img" 2>/dev/null || ! mount -o loop "$root/ext4.img" "$disk" 2>/dev/null; then
+      echo "needs a file system that keeps chattr flags: $root takes none, and an ext4 image could not be mounted" >&2
+      exit 77
+    fi
+    rmdir "$disk/lost+found"
+  fi
+  local folder
+  for folder in file-immutable file-append folder-immutable folder-append "it's a folder"; do
+    mkdir -p "$disk/$folder"
+    echo infection >"$disk/$folder/acad.lsp"
+  done
+  chown -R nobody "$disk"
+  flagged=("$disk/file-immutable/acad.lsp" "$disk/file-append/acad.lsp" "$disk/folder-immutable"
+           "$disk/folder-append" "$disk/it's a folder/acad.lsp")
+  chattr +i "$disk/file-immutable/acad.lsp" "$disk/folder-immutable" "$disk/it's a folder/acad.lsp"
+  chattr +a "$disk/file-append/acad.lsp" "$disk/folder-append"
+  local reasons=(
+    "the file is immutable: <who>chattr -i '$disk/file-immutable/acad.lsp', then run again"
+    "the file is append-only: <who>chattr -a '$disk/file-append/acad.lsp', then run again"
+    "its folder is immutable: <who>chattr -i '$disk/folder-immutable', then run again"
+    "its folder is append-only: <who>chattr -a '$disk/folder-append', then run again"
+    "the file is immutable: <who>chattr -i '$disk/it'\\''s a folder/acad.lsp', then run again"
+  )
+  local reason code=0
+  # As nobody, in its own folders: only root clears a flag, and no mode is at fault.
+  setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all \
+    "$program" --yes "$disk" >"$root/nobody.out" 2>"$root/nobody.err" </dev/null || code=$?
+  expect_code "flags, as nobody" 1 $code
+  for reason in "${reasons[@]}"; do
+    expect_in "flags, as nobody" "$root/nobody.out" "${reason/<who>/as root: }"
+  done
+  if grep -qE "chmod|not writable|FUSE" "$root/nobody.out"; then
+    fail "flags, as nobody: a reason that is not the flag's: $(grep -E 'chmod|not writable|FUSE' "$root/nobody.out")"
+  fi
+
+  code=0
+  run "$root/root.out" "$root/root.err" --yes "$disk" || code=$?
+  expect_code "flags, as root" 1 $code
+  for reason in "${reasons[@]}"; do
+    expect_in "flags, as root" "$root/root.out" "${reason/<who>/}"
+  done
+  if grep -qE "FUSE|run again as root" "$root/root.out"; then
+    fail "flags, as root: a reason that is not the flag's: $(grep -E 'FUSE|run again as root' "$root/root.out")"
+  fi
+  # The commands as printed, typed into a shell, clear the way.
+  local command
+  while read -r command; do
+    bash -c "$command" || fail "the printed command failed: $command"
+  done < <(grep -o "chattr -.*, then run again" "$root/root.out" | sed 's/, then run again$//')
+  code=0
+  run "$root/again.out" "$root/again.err" --yes "$disk" || code=$?
+  expect_code "after the printed commands" 0 $code
+  [ "$(count_infection_files "$disk")" -eq 0 ] || fail "left after the printed commands: $(infection_files "$disk")"
+
+  # Root refused a folder it cannot enter on a disk that is no FUSE mount
+  # (root without the capabilities that pass the modes): no FUSE to blame.
+  mkdir -p "$root/closed"
+  chmod 000 "$root/closed"
+  if setpriv --bounding-set=-dac_override,-dac_read_search true 2>/dev/null; then
+    code=0
+    setpriv --bounding-set=-dac_override,-dac_read_search "$program" --list "$root/closed" \
+      >"$root/closed.out" 2>"$root/closed.err" </dev/null || code=$?
+    expect_code "a folder closed to root" 2 $code
+    expect_in "a folder closed to root" "$root/closed.err" "Permission denied"
+    if grep -qF FUSE "$root/closed.err"; then fail "a folder closed to root on no FUSE mount: $(cat "$root/closed.err")"; fi
+  else
+    echo "note: setpriv cannot drop capabilities here; the refusal to root is not checked"
+  fi
+
+  # A FUSE mount without allow_other, which the kernel closes to anyone but
+  # the user who mounted it, root too (here: nobody, root in a user
+  # namespace of its own): the top folder, and a mount below it.
+  local as_other_root=(setpriv --reuid=nobody --regid=nogroup --clear-groups unshare -r)
+  if ! command -v ntfs-3g >/dev/null || [ ! -c /dev/fuse ] || ! "${as_other_root[@]}" true 2>/dev/null; then
+    echo "note: no ntfs-3g, /dev/fuse or user namespaces here; a FUSE mount closed to root is not checked"
+    return
+  fi
+  mkdir -p "$root/fuse-top/closed"
+  truncate -s 16M "$root/fuse.img"
+  mkntfs -F -Q "$root/fuse.img" >/dev/null 2>&1
+  ntfs-3g -o no_def_opts "$root/fuse.img" "$root/fuse-top/closed"
+  local fuse_reason="a FUSE mount closed to everyone but the user who mounted it, root too"
+  code=0
+  "${as_other_root[@]}" "$program" --list "$root/fuse-top/closed" >"$root/fuse.out" 2>"$root/fuse.err" </dev/null || code=$?
+  expect_code "a FUSE mount closed to root" 2 $code
+  expect_in "a FUSE mount closed to root" "$root/fuse.err" "a disk a user mounted through FUSE is closed to everyone else"
+  code=0
+  "${as_other_root[@]}" "$program" --list "$root/fuse-top" >"$root/fuse-below.out" 2>"$root/fuse-below.err" </dev/null || code=$?
+  expect_code "a FUSE mount closed to root, below the folder" 1 $code
+  expect_in "a FUSE mount closed to root, below the folder" "$root/fuse-below.err" "$fuse_reason"
+  umount "$root/fuse-top/closed"
 }
 
 case_interrupt() {
@@ -507,6 +623,7 @@ PYTHON
 case "$case_name" in
   windows-tree) case_windows_tree ;;
   left-behind) case_left_behind ;;
+  kernel-reasons) case_kernel_reasons ;;
   interrupt) case_interrupt ;;
   swap-race) case_swap_race ;;
   random-trees) case_random_trees ;;

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <string_view>
+#include <utility>
 
 #include "platform/linux/display_text.h"
 #include "platform/linux/drive_path.h"
+#include "platform/linux/refusal_facts.h"
 #include "platform/linux/terminal.h"
 #include "platform/text_format.h"
 #include "scan/infection_removal.h"
@@ -39,9 +41,9 @@ std::string count(std::size_t number, std::string_view one, std::string_view man
     return std::to_string(number) + " " + std::string(number == 1 ? one : many);
 }
 
-bool runningAsRoot()
+Refusal refusalOf(int error, RefusalFacts facts)
 {
-    return geteuid() == 0;
+    return {error, std::move(facts), cleanTally().top, geteuid()};
 }
 
 // Folders met and not searched, each once with its reason; true when
@@ -53,9 +55,13 @@ bool reportUnreadFolders(void (*print)(std::string_view))
     print("cadclean: " + count(tally.unreadFolders.size(), "folder was", "folders were") +
           " not searched (or not to the end), so what is in them may still be there:");
     for (const FolderTrouble& trouble : tally.unreadFolders) {
-        const LeftoverReason reason = trouble.why == NotSearched::unreadable
-            ? reasonFolderUnread(trouble.error, runningAsRoot())
-            : reasonFolderSkipped(trouble.why);
+        LeftoverReason reason;
+        if (trouble.why == NotSearched::unreadable) {
+            const RefusalFacts facts = factsOfFolderUnread(tally.topFolder.get(), tally.top, trouble.below);
+            reason = reasonFolderUnread(refusalOf(trouble.error, facts), trouble.below);
+        } else {
+            reason = reasonFolderSkipped(trouble.why);
+        }
         print("  " + printableText(joinBelow(tally.top, trouble.below, "")));
         print("      " + reason.why + ": " + reason.whatToDo);
     }
@@ -113,7 +119,8 @@ int reportClean()
         for (const std::string& name : names) {
             const auto refusal = tally.refusals.find(refusalKey(below, name));
             const int why = refusal == tally.refusals.end() ? 0 : refusal->second;
-            leftovers.push_back({shownPath(below, name), reasonFileStays(why, runningAsRoot())});
+            const Refusal asked = refusalOf(why, factsOfFileStaying(tally.topFolder.get(), below, name));
+            leftovers.push_back({shownPath(below, name), reasonFileStays(asked, name)});
         }
     }
 

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "platform/linux/folder_drive.h"
+#include "platform/linux/unique_fd.h"
 
 struct CleanTally {
     std::string top;  // the folder, as the kernel resolved it
+    UniqueFd topFolder;  // the folder itself, to ask the kernel why something stays
     bool listOnly = false;
     std::size_t met = 0;
     std::size_t deleted = 0;

@@ -2,6 +2,7 @@
 // (a mounted Windows disk, say) shown to it as drive d:, with the terminal
 // for its window.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
 
     CleanTally& tally = cleanTally();
     tally.top = top.path;
+    tally.topFolder = UniqueFd(fcntl(top.fd.get(), F_DUPFD_CLOEXEC, 0));
     tally.listOnly = options.listOnly;
     FolderDrive drive;
     drive.top = std::move(top.fd);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/linux/mount_checks.h"
+#include "platform/linux/refusal_facts.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ std::string whyNotOpened(const std::string& given, int error)
 {
     std::string why = given + ": " + std::strerror(error);
     // The kernel lets no one but the mounting user into a FUSE mount (a
-    // disk mounted by a desktop's file manager, say), not even root.
-    if (error == EACCES && geteuid() == 0)
+    // disk mounted by a desktop's file manager, say), not even root; any
+    // other refusal to root is not the mount's.
+    if (error == EACCES && geteuid() == 0 && pathOnFuseMount(given))
         why += " (even to root: a disk a user mounted through FUSE is closed to everyone else; run "
                "this as that user, or unmount it and mount it again as root)";
     return why;
