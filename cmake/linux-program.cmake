@@ -28,6 +28,7 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   platform/linux/drive_path.cpp
   platform/linux/folder_listing.cpp
   platform/linux/mount_checks.cpp
+  platform/linux/kernel_wait.cpp
   platform/linux/process_ops.cpp
   platform/linux/refusal_facts.cpp
   platform/linux/stop_signals.cpp

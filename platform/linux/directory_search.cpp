@@ -14,6 +14,8 @@
 #include "platform/linux/drive_path.h"
 #include "platform/linux/folder_drive.h"
 #include "platform/linux/folder_listing.h"
+#include "platform/linux/kernel_wait.h"
+#include "platform/linux/stop_signals.h"
 #include "platform/linux/walk_folders.h"
 #include "platform/text_format.h"
 
@@ -53,6 +55,7 @@ std::string_view lastEngineName(std::string_view folderText)
 // and is reported once.
 void readListing(FolderListing& listing)
 {
+    const KernelWait wait(listing.below);
     WalkFolder opened = openWalkFolder(listing.below, lastEngineName(listing.folderText));
     if (opened.skipped) {
         reportTrouble(listing.below, *opened.skipped, opened.error);
@@ -223,6 +226,8 @@ bool deleteSystemFile(const std::string& path)
         folder = ownFolder.get();
     }
 
+    // A deletion is counted for a second stop signal as soon as it is made.
+    const StopSignalsHeld held;
     int error = folder < 0 ? errno : checkDeletable(folder, split->name);
     if (error == 0 && !drive.listOnly && unlinkat(folder, split->name.c_str(), 0) != 0) error = errno;
     markMet(split->folder, swapSeparators(split->name));
@@ -234,6 +239,7 @@ bool listFolderAgain(const std::string& below, const std::function<bool(std::str
                      std::vector<std::string>& names, int& error)
 {
     FolderListing listing;
+    const KernelWait wait(below);
     listing.fd = openFolderBeneath(drive.top.get(), below, drive.rules);
     if (!listing.fd.valid()) {
         error = errno;

@@ -1,9 +1,24 @@
 #include "platform/linux/display_text.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace {
+
+struct CodeRange {
+    std::uint32_t first, last;
+};
+
+#include "platform/linux/character_widths.inc"
+
+bool inRanges(std::span<const CodeRange> ranges, std::uint32_t code)
+{
+    const auto after = std::upper_bound(ranges.begin(), ranges.end(), code,
+                                        [](std::uint32_t value, const CodeRange& range) { return value < range.first; });
+    return after != ranges.begin() && code <= std::prev(after)->last;
+}
 
 struct Character {
     std::size_t length = 0;   // bytes; 0 when the bytes are no character
@@ -33,63 +48,56 @@ Character decodeFront(std::string_view bytes)
     return {length, code};
 }
 
-bool isControl(std::uint32_t code)
+// What a terminal would act on or not draw: such a character is shown by
+// its bytes.
+bool mustBeEscaped(std::uint32_t code)
 {
-    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
-}
-
-bool isCombining(std::uint32_t code)
-{
-    return (code >= 0x300 && code <= 0x36F) || (code >= 0x200B && code <= 0x200F) ||
-           (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0x20D0 && code <= 0x20FF);
-}
-
-bool isWide(std::uint32_t code)
-{
-    struct Range {
-        std::uint32_t first, last;
-    };
-    constexpr Range wide[] = {{0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},
-                              {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
-                              {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},
-                              {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
-                              {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}};
-    for (const Range& range : wide)
-        if (code >= range.first && code <= range.last) return true;
-    return false;
+    const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+    return control || inRanges(invisibleRanges, code);
 }
 
 std::size_t columnsOf(std::uint32_t code)
 {
-    if (isCombining(code)) return 0;
-    return isWide(code) ? 2 : 1;
+    if (inRanges(zeroWidthRanges, code)) return 0;
+    return inRanges(wideRanges, code) ? 2 : 1;
 }
 
-} // namespace
-
-std::string printableText(std::string_view bytes)
+std::string escaped(std::string_view bytes, std::string_view escapedBackslash, std::string_view byteIntroducer)
 {
     std::string printable;
     printable.reserve(bytes.size());
     while (!bytes.empty()) {
         const Character character = decodeFront(bytes);
-        if (character.length == 0 || isControl(character.code)) {
-            // A C1 control is two bytes: each is shown.
+        if (character.length == 0 || mustBeEscaped(character.code)) {
+            // A character that is no UTF-8 is one byte; any other is shown whole.
             const std::size_t shown = character.length == 0 ? 1 : character.length;
             for (std::size_t at = 0; at < shown; ++at) {
                 constexpr char digits[] = "0123456789abcdef";
                 const auto byte = static_cast<unsigned char>(bytes[at]);
-                printable += "\\x";
+                printable += byteIntroducer;
                 printable += digits[byte >> 4];
                 printable += digits[byte & 0xF];
             }
             bytes.remove_prefix(shown);
             continue;
         }
-        printable.append(bytes.substr(0, character.length));
+        if (bytes.front() == '\\') printable += escapedBackslash;
+        else printable.append(bytes.substr(0, character.length));
         bytes.remove_prefix(character.length);
     }
     return printable;
+}
+
+} // namespace
+
+std::string printableText(std::string_view bytes)
+{
+    return escaped(bytes, "\\\\", "\\x");
+}
+
+std::string printableEngineText(std::string_view bytes)
+{
+    return escaped(bytes, "\\", "\\\\x");
 }
 
 std::size_t displayWidth(std::string_view printable)

@@ -25,6 +25,16 @@
 #                  deletes
 #   ntfs           a real NTFS file system (ntfs-3g): the read-only
 #                  attribute, names differing only in case
+#   pipes          standard output closed early (head, a reader that quits):
+#                  a stop, exit 141, the count on standard error, no deletion
+#                  after it
+#   second-signal  Ctrl-C and at once a second signal: every deletion counted
+#                  on standard error and logged
+#   names          one line for one name: --list and the log keep apart
+#                  names that once printed alike, --list --null gives back
+#                  every path byte for byte, no escape codes for TERM=dumb
+#   fuse-hang      a FUSE daemon stopped mid-walk: the program names the
+#                  folder it waits on, and what frees it
 #   mounts-below   file systems mounted below the folder, in a private
 #                  mount namespace: kernel file systems and loops (binds of
 #                  /, of the folder, of folders above) never entered, -x
@@ -56,8 +66,16 @@ fi
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/cadclean-e2e.XXXXXX")
 chmod 755 "$root"
+fuse_daemon=
+fuse_connection=
 flagged=()  # what holds a chattr flag, cleared before anything is removed
 cleanup() {
+  # A FUSE daemon a case stopped is let go, and its mount aborted, first:
+  # nothing below would end while it hangs.
+  if [ -n "$fuse_daemon" ]; then kill -CONT "$fuse_daemon" 2>/dev/null || true; fi
+  if [ -n "$fuse_connection" ] && [ -e "/sys/fs/fuse/connections/$fuse_connection/abort" ]; then
+    echo 1 >"/sys/fs/fuse/connections/$fuse_connection/abort" 2>/dev/null || true
+  fi
   [ ${#flagged[@]} -eq 0 ] || chattr -ia -- "${flagged[@]}" 2>/dev/null || true
   while read -r mounted; do umount -l "$mounted" 2>/dev/null || true; done < <(findmnt -rno TARGET | grep -F "$root/" || true)
   chmod -R u+rwx "$root" 2>/dev/null || true
@@ -211,6 +229,9 @@ case_left_behind() {
   expect_in "as nobody" "$root/nobody.out" "the folder is yours, but its mode (0000) keeps you out; nothing in it was searched: chmod u+rwx '$disk/closed', then run again"
   if grep -qF "as root" "$root/nobody.out"; then fail "as nobody: root is named for a folder nobody owns: $(grep -F 'as root' "$root/nobody.out")"; fi
   expect_in "as nobody: the log" "$root/nobody.out" '病毒清除失败： d:\unwritable\acaddoc.lsp'
+  # Windows' advice (run again in safe mode) is no use on Linux: the report
+  # says what to do for each file.
+  if grep -q "安全模式" "$root/nobody.out" "$root/nobody.err"; then fail "as nobody: Windows' safe mode is advised"; fi
   # A file that stays is tried and counted once, whatever name it bears.
   [ "$(grep -cF '病毒清除失败： d:\unwritable\acad.lsp' "$root/nobody.out")" -eq 1 ] ||
     fail "as nobody: acad.lsp was tried more than once"
@@ -522,6 +543,290 @@ case_ntfs() {
   umount "$disk"
 }
 
+# A folder of TOTAL infection files, one to a folder, for the cases that
+# stop a clean in its middle.
+many_infections() {  # TOTAL [FOLDER-NAME-SUFFIX]
+  local folder
+  for folder in $(seq -w 1 "$1"); do mkdir -p "$disk/f$folder${2:-}" && : >"$disk/f$folder${2:-}/acad.lsp"; done
+}
+left_count() { find "$disk" -name acad.lsp | wc -l; }
+# The count a stop's note on standard error gives, or "none".
+reported_count() {  # ERR-FILE
+  grep -oE '[0-9]+ files? deleted' "$1" | head -1 | grep -oE '^[0-9]+' || echo none
+}
+
+case_pipes() {
+  make_outside
+  # Log lines longer than a pipe holds, many times over: the clean cannot
+  # end before the reader quits.
+  local total=2000
+  many_infections $total "-$(printf '%0150d' 0)"
+
+  # A reader that keeps the first lines and quits (head), and one that
+  # closes its end after one read (a pager quit early).
+  local reader
+  for reader in "head -12" "python3 -c 'import os; os.read(0, 64); os.close(0); import time; time.sleep(0.5)'"; do
+    local code=0 left before
+    before=$(left_count)
+    set +e
+    ${without_openat2:+"$without_openat2"} "$program" --yes "$disk" 2>"$root/pipe.err" </dev/null | eval "$reader" >"$root/pipe.out"
+    code=${PIPESTATUS[0]}
+    set -e
+    left=$(left_count)
+    sleep 0.2
+    [ "$(left_count)" -eq "$left" ] || fail "$reader: files went after the program ended"
+    expect_code "$reader: a closed standard output" 141 $code
+    expect_in "$reader: the stop on standard error" "$root/pipe.err" "stopped by a closed standard output"
+    [ "$(reported_count "$root/pipe.err")" = "$((before - left))" ] ||
+      fail "$reader: $((before - left)) deleted, standard error says: $(cat "$root/pipe.err")"
+    [ "$left" -gt 0 ] || fail "$reader: the clean went on to the end after its output closed"
+  done
+
+  # A reader gone before the first line: --list and the clean stop at
+  # once, the clean before any deletion.
+  local mode
+  for mode in --list --yes; do
+    local code=0 before
+    before=$(left_count)
+    [ "$before" -gt 0 ] || fail "$mode into a closed pipe: no file left to try it on"
+    python3 - "$program" "$mode" "$disk" "$root/closed.err" ${without_openat2:+"$without_openat2"} <<'PYTHON' || code=$?
+import os, subprocess, sys
+program, mode, disk, err = sys.argv[1:5]
+runner = sys.argv[5:]
+reading, writing = os.pipe()
+os.close(reading)
+with open(err, "wb") as note:
+    result = subprocess.run(runner + [program, mode, disk], stdout=writing, stderr=note, stdin=subprocess.DEVNULL)
+sys.exit(result.returncode)
+PYTHON
+    expect_code "$mode into a closed pipe" 141 $code
+    [ "$(left_count)" -eq "$before" ] || fail "$mode into a closed pipe: files went"
+    if [ "$mode" = --list ]; then
+      expect_in "--list into a closed pipe" "$root/closed.err" "the list is incomplete; nothing was changed"
+    else
+      expect_in "a clean into a closed pipe" "$root/closed.err" "0 files deleted before the stop"
+    fi
+  done
+}
+
+case_second_signal() {
+  make_outside
+  local total=3000 round ended_at_once=0
+  many_infections $total
+  # Ctrl-C on the terminal, and a second signal right after it: the second
+  # ends the program at once, and standard error still says how many files
+  # went; the log, on a file, has a line for each.
+  for round in 1 2 3; do
+    local before
+    before=$(left_count)
+    python3 - "$program" "$disk" "$root/signal.out" "$root/signal.err" ${without_openat2:+"$without_openat2"} <<'PYTHON' || fail "second signal: the run failed"
+import os, pty, signal, sys, time
+program, disk, out, err = sys.argv[1:5]
+runner = sys.argv[5:]
+log_file = os.open(out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+note_file = os.open(err, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+pid, terminal = pty.fork()
+if pid == 0:
+    os.dup2(log_file, 1)
+    os.dup2(note_file, 2)
+    os.execv((runner or [program])[0], runner + [program, "--yes", disk])
+while True:
+    with open(out, "rb") as log:
+        if "病毒清除成功".encode() in log.read():
+            break
+    time.sleep(0.005)
+os.write(terminal, b"\x03")
+os.kill(pid, signal.SIGTERM)
+_, status = os.waitpid(pid, 0)
+code = os.waitstatus_to_exitcode(status)
+if code not in (130, 143):
+    sys.exit(f"exit code {code}")
+PYTHON
+    local left deleted logged reported
+    left=$(left_count)
+    deleted=$((before - left))
+    logged=$(grep -c '病毒清除成功' "$root/signal.out" || true)
+    reported=$(reported_count "$root/signal.err")
+    if grep -q "ended at once by a second" "$root/signal.err"; then
+      ended_at_once=$((ended_at_once + 1))
+      # The one deletion whose line may not have been written yet is named.
+      if grep -q "perhaps without its line in the log" "$root/signal.err" && [ "$logged" -eq $((deleted - 1)) ]; then
+        logged=$deleted
+      fi
+    fi
+    [ "$reported" = "$deleted" ] || fail "round $round: $deleted deleted, standard error says: $(cat "$root/signal.err")"
+    [ "$logged" -eq "$deleted" ] || fail "round $round: $deleted deleted, $logged logged"
+    [ "$deleted" -gt 0 ] || fail "round $round: nothing deleted before the signals"
+  done
+  [ $ended_at_once -gt 0 ] || fail "no round was ended by the second signal (each stopped at the first)"
+}
+
+case_names() {
+  make_outside
+  # Pairs of paths that once printed alike, and every kind of byte a name
+  # may hold that a terminal would act on.
+  local names=("x$(printf '\033')y" "x/x1by" "a\\x1b" "a$(printf '\033')" "back\\slash" "$(printf 'line\nbreak')"
+               "$(printf 'gbk-\xb9\xfa')" "$(printf 'rtl\xe2\x80\xaeexe.dwg')" "$(printf 'zero\xe2\x80\x8bwidth')" " lead space"
+               "trail space " "$(printf '\\\\')")
+  local name
+  for name in "${names[@]}"; do mkdir -p "$disk/$name" && echo infection >"$disk/$name/acad.lsp"; done
+  local total=${#names[@]}
+
+  local code=0
+  run "$root/list.out" "$root/list.err" --list "$disk" || code=$?
+  expect_code "--list" 1 $code
+  [ "$(sort -u "$root/list.out" | wc -l)" -eq $total ] || fail "--list: $total files, these lines: $(cat "$root/list.out")"
+  expect_in "--list: a name's backslash" "$root/list.out" "$disk/a\\\\x1b/acad.lsp"
+  expect_in "--list: an escape character" "$root/list.out" "$disk/a\\x1b/acad.lsp"
+  expect_in "--list: right-to-left override" "$root/list.out" 'rtl\xe2\x80\xaeexe.dwg/acad.lsp'
+
+  # --null: the paths as find gives them, byte for byte, through xargs -0
+  # and read -d ''.
+  code=0
+  run "$root/null.out" "$root/null.err" --list --null "$disk" || code=$?
+  expect_code "--list --null" 1 $code
+  local expected
+  expected=$(find "$disk" -name acad.lsp -print0 | sort -z | od -An -c)
+  [ "$(xargs -0 printf '%s\0' <"$root/null.out" | sort -z | od -An -c)" = "$expected" ] ||
+    fail "--list --null through xargs -0 is not what find -print0 gives"
+  local path read_back=()
+  while IFS= read -r -d '' path; do
+    [ -f "$path" ] || fail "--list --null: read -d '' gives a path that is no file: $path"
+    read_back+=("$path")
+  done <"$root/null.out"
+  [ ${#read_back[@]} -eq $total ] || fail "--list --null: read -d '' gives ${#read_back[@]} paths, not $total"
+
+  # The log: one line for each file too.
+  code=0
+  run "$root/clean.out" "$root/clean.err" --yes "$disk" || code=$?
+  expect_code "the clean" 0 $code
+  [ "$(grep '病毒清除成功' "$root/clean.out" | sort -u | wc -l)" -eq $total ] ||
+    fail "the log: $total files, these lines: $(grep '病毒清除成功' "$root/clean.out")"
+  expect_in "the log: an escape character" "$root/clean.out" '病毒清除成功： d:\x\\x1by\acad.lsp'
+  expect_in "the log: a name like an escape" "$root/clean.out" '病毒清除成功： d:\x\x1by\acad.lsp'
+  if grep -q $'\033' "$root/clean.out" "$root/clean.err" "$root/list.out" "$root/list.err"; then
+    fail "an escape character reached the output"
+  fi
+  if grep -q $'\xe2\x80\xae' "$root/clean.out" "$root/list.out"; then fail "a right-to-left override reached the output"; fi
+
+  # The progress line on a terminal: erased with ESC [ K where the terminal
+  # is known to take it, with spaces where it is not known, and not drawn
+  # at all for TERM=dumb or no TERM.
+  for name in $(seq -w 1 3000); do mkdir -p "$disk/many/f$name"; done
+  python3 - "$program" "$disk" <<'PYTHON' || fail "the progress line: $(cat "$root/progress.log" 2>/dev/null)"
+import os, pty, sys
+program, disk = sys.argv[1:3]
+rows = [("xterm-256color", True, True), ("some-unknown-terminal", False, True), ("dumb", False, False), (None, False, False)]
+failures = []
+for term, erase_sequence, carriage_return in rows:
+    pid, terminal = pty.fork()
+    if pid == 0:
+        env = {key: value for key, value in os.environ.items() if key != "TERM"}
+        if term is not None:
+            env["TERM"] = term
+        os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
+        os.execve(program, [program, "--list", disk], env)
+    output = b""
+    while True:
+        try:
+            chunk = os.read(terminal, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        output += chunk
+    os.waitpid(pid, 0)
+    if (b"\x1b" in output) != erase_sequence:
+        failures.append(f"TERM={term}: escape character {'missing' if erase_sequence else 'sent'}: {output[-300:]!r}")
+    if (b"\r\xe6\x89\xab" in output) != carriage_return:
+        failures.append(f"TERM={term}: progress line {'missing' if carriage_return else 'drawn'}: {output[-300:]!r}")
+if failures:
+    sys.exit("\n".join(failures))
+PYTHON
+}
+
+case_fuse_hang() {
+  if [ "$(id -u)" -ne 0 ] || ! command -v ntfs-3g >/dev/null || [ ! -c /dev/fuse ] || [ ! -d /sys/fs/fuse/connections ]; then
+    echo "needs root, ntfs-3g, /dev/fuse and /sys/fs/fuse/connections" >&2
+    exit 77
+  fi
+  make_outside
+  mkdir -p "$disk/a-first" "$disk/ntfs"
+  echo infection >"$disk/a-first/acad.lsp"
+  truncate -s 16M "$root/hang.img"
+  mkntfs -F -Q "$root/hang.img" >/dev/null 2>&1
+  ntfs-3g "$root/hang.img" "$disk/ntfs"
+  mkdir -p "$disk/ntfs/Users"
+  echo infection >"$disk/ntfs/Users/acad.lsp"
+  local device
+  device=$(findmnt -rno MAJ:MIN --mountpoint "$disk/ntfs")
+  fuse_connection=${device#*:}
+  fuse_daemon=$(pgrep -f -- "ntfs-3g $root/hang.img" | head -1)
+  [ -n "$fuse_daemon" ] || { fail "the ntfs-3g daemon of the test's image is not found"; return; }
+  kill -STOP "$fuse_daemon"
+
+  # On a terminal: the progress line names the folder waited on; Ctrl-C
+  # asks to stop, and a line on standard error says what holds it and what
+  # frees it; a second Ctrl-C then ends the program.
+  python3 - "$program" "$disk" "$root/hang.out" "$root/hang.tty" <<'PYTHON' || fail "a hung FUSE mount: $(tail -c 2000 "$root/hang.tty" | cat -v)"
+import os, pty, select, signal, sys, termios, time
+program, disk, out, transcript = sys.argv[1:5]
+log_file = os.open(out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+pid, terminal = pty.fork()
+if pid == 0:
+    os.dup2(log_file, 1)
+    os.environ["TERM"] = "xterm"
+    os.execv(program, [program, "--yes", disk])
+# Wide enough for the whole folder on the progress line.
+termios.tcsetwinsize(terminal, (24, 200))
+output = b""
+def read_until(wanted, limit):
+    # The limit only keeps a broken program from hanging the test.
+    global output
+    end = time.monotonic() + limit
+    while wanted not in output and time.monotonic() < end:
+        ready, _, _ = select.select([terminal], [], [], 0.2)
+        if ready:
+            try:
+                output += os.read(terminal, 65536)
+            except OSError:
+                return False
+    with open(transcript, "wb") as copy:
+        copy.write(output)
+    return wanted in output
+folder = f"on {disk}/ntfs/".encode()
+if not read_until(b"waiting ", 30) or not read_until(folder, 5):
+    os.kill(pid, signal.SIGKILL)
+    sys.exit("the progress line never named the folder waited on")
+os.write(terminal, b"\x03")
+if not read_until(b"the stop waits on", 30):
+    os.kill(pid, signal.SIGKILL)
+    sys.exit("no line on standard error about the stop that waits")
+os.write(terminal, b"\x03")
+ended = False
+end = time.monotonic() + 30
+while time.monotonic() < end:
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        ended = True
+        break
+    read_until(b"\0", 0.2)
+if not ended:
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+    sys.exit("a second Ctrl-C did not end the program held by the kernel")
+PYTHON
+  expect_in "a hung FUSE mount: what frees it" "$root/hang.tty" "umount -l $disk/ntfs"
+  expect_in "a hung FUSE mount: its connection" "$root/hang.tty" "echo 1 > /sys/fs/fuse/connections/$fuse_connection/abort"
+  expect_in "a hung FUSE mount: the count" "$root/hang.tty" "1 file deleted so far"
+  expect_in "a hung FUSE mount: the log" "$root/hang.out" '病毒清除成功： d:\a-first\acad.lsp'
+  kill -CONT "$fuse_daemon"
+  fuse_daemon=
+  umount "$disk/ntfs"
+  # Its number may go to another mount now.
+  fuse_connection=
+}
+
 # Each mount below the folder, what the report says of it (one line names
 # the folder, the next gives the reason), with and without -x.
 mount_rows=(
@@ -628,6 +933,10 @@ case "$case_name" in
   swap-race) case_swap_race ;;
   random-trees) case_random_trees ;;
   ntfs) case_ntfs ;;
+  pipes) case_pipes ;;
+  second-signal) case_second_signal ;;
+  names) case_names ;;
+  fuse-hang) case_fuse_hang ;;
   mounts-below) case_mounts_below ;;
   deep-chain) case_deep_chain ;;
   *) echo "clean-folder-test: unknown case $case_name" >&2; exit 2 ;;

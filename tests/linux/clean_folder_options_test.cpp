@@ -26,6 +26,8 @@ TEST(CleanFolderOptions, EveryWrongUseIsNamed)
         {{"--", "/mnt/a", "/mnt/b"}, "one folder only"},
         {{""}, "empty"},
         {{"--list", "--yes", "/mnt/win"}, "--list deletes nothing"},
+        {{"--null", "/mnt/win"}, "--null goes with --list only"},
+        {{"-0", "--yes", "/mnt/win"}, "--null goes with --list only"},
     };
     for (const WrongUse& row : cases) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));
@@ -49,6 +51,13 @@ TEST(CleanFolderOptions, OptionsAndTheFolderAreTakenInAnyOrder)
     EXPECT_EQ(dashed.options.folder, "--yes");
     EXPECT_TRUE(dashed.options.listOnly);
     EXPECT_FALSE(dashed.options.confirmed);
+
+    for (const char* null : {"-0", "--null"}) {
+        const ParsedCommandLine raw = parseCleanFolderArguments({null, "/mnt/win", "--list"});
+        ASSERT_EQ(raw.error, "");
+        EXPECT_TRUE(raw.options.nullTerminated);
+        EXPECT_TRUE(raw.options.listOnly);
+    }
 
     EXPECT_TRUE(parseCleanFolderArguments({"--help"}).options.help);
     EXPECT_EQ(parseCleanFolderArguments({"--help", "--bogus"}).error, "unknown option --bogus");

@@ -12,6 +12,7 @@ that nothing may touch.
 """
 import argparse
 import os
+import re
 import random
 import shutil
 import subprocess
@@ -23,7 +24,8 @@ NAMES = ["_desktop.ini", "acaddoc.lsp", "acad.lsp", "acad.fas", "acad.sys", "aca
          "arxfucker.dll", "fsutk.dll", "liprip.dll", "styzwt.exe"]
 NEAR_MISSES = ["acad.lsp.bak", "xacad.lsp", "acad.ls", "acad_lsp", "acad.lsp ", "acad2008.fas",
                "dwgrun.exe.txt", "lcm.fa", "acad", "ACAD.LSPX"]
-PLAIN = ["图纸", "项目A", "plan 1.dwg", "notes.txt", "back\\slash", "Program Files", "照片 🙂", "a b"]
+PLAIN = ["图纸", "项目A", "plan 1.dwg", "notes.txt", "back\\slash", "Program Files", "照片 🙂", "a b",
+         "esc\x1b[2J", "line\nbreak", "rtl\u202eexe", os.fsdecode(b"gbk-\xb9\xfa"), "a\\x1b"]
 
 
 def random_case(name, rng):
@@ -75,6 +77,12 @@ def all_entries(top):
     return entries
 
 
+def unescaped(line):
+    """A path as --list shows it, back to its bytes: \\\\ a backslash, \\xNN a byte."""
+    return re.sub(rb"\\(\\|x([0-9a-f]{2}))",
+                  lambda m: b"\\" if m.group(1) == b"\\" else bytes([int(m.group(2), 16)]), line)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("work")
@@ -98,14 +106,20 @@ def main():
         expected = infection_paths(top)
         before = all_entries(top)
 
-        listed = subprocess.run(command + ["--list", top], capture_output=True, text=True)
-        listed_paths = set(listed.stdout.splitlines())
+        listed = subprocess.run(command + ["--list", top], capture_output=True)
+        raw = subprocess.run(command + ["--list", "--null", top], capture_output=True)
+        raw_paths = [path for path in raw.stdout.split(b"\0") if path]
+        listed_paths = {os.fsdecode(path) for path in raw_paths}
         cleaned = subprocess.run(command + ["--yes", top], capture_output=True, text=True)
         deleted = before - all_entries(top)
 
         problems = []
         if listed.returncode != (1 if expected else 0):
             problems.append(f"--list exit code {listed.returncode}")
+        if sorted(unescaped(line) for line in listed.stdout.splitlines()) != sorted(raw_paths):
+            problems.append("--list does not read back as --list --null")
+        if raw.returncode != listed.returncode:
+            problems.append(f"--list --null exit code {raw.returncode}")
         if listed_paths != expected:
             problems.append(f"--list differs from find: only listed {sorted(listed_paths - expected)}, "
                             f"only found {sorted(expected - listed_paths)}")

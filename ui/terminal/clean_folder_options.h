@@ -8,6 +8,7 @@ struct CleanFolderOptions {
     bool listOnly = false;       // --list: name what a clean would delete, change nothing
     bool confirmed = false;      // --yes: do not ask before deleting
     bool oneFileSystem = false;  // --one-file-system: do not cross into other mounts
+    bool nullTerminated = false; // --null: --list's paths as bytes, each ended by a NUL
     bool help = false;
     bool version = false;
     std::string folder;

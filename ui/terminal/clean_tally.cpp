@@ -9,6 +9,7 @@
 #include "platform/linux/display_text.h"
 #include "platform/linux/drive_path.h"
 #include "platform/linux/refusal_facts.h"
+#include "platform/linux/stop_signals.h"
 #include "platform/linux/terminal.h"
 #include "platform/text_format.h"
 #include "scan/infection_removal.h"
@@ -85,8 +86,14 @@ void tallyFileMet(const FileOutcome& outcome)
         tally.refusals[refusalKey(outcome.below, outcome.name)] = outcome.error;
         return;
     }
-    if (tally.listOnly) printLine(shownPath(outcome.below, outcome.name));
-    else ++tally.deleted;
+    if (!tally.listOnly) {
+        ++tally.deleted;
+        noteFileDeleted(shownPath(outcome.below, outcome.name));
+    } else if (tally.nullTerminated) {
+        printNullTerminated(joinBelow(tally.top, outcome.below, outcome.name));
+    } else {
+        printLine(shownPath(outcome.below, outcome.name));
+    }
 }
 
 void tallyFolderTrouble(const FolderTrouble& trouble)
@@ -144,11 +151,21 @@ int reportClean()
 void reportStopped(int signal)
 {
     const CleanTally& tally = cleanTally();
-    const std::string by = signal == SIGINT ? "Ctrl-C" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    const std::string by = stopName(signal);
     if (tally.listOnly) {
-        printNote("cadclean: stopped by " + by + ": the list above is incomplete; nothing was changed.");
+        printNote("cadclean: stopped by " + by + ": the list is incomplete; nothing was changed.");
         return;
     }
-    printNote("cadclean: stopped by " + by + ": " + count(tally.deleted, "file", "files") +
-              " deleted before the stop (each has its line in the log above); nothing after it.");
+    const std::string deleted = count(tally.deleted, "file", "files");
+    if (signal != SIGPIPE) {
+        printNote("cadclean: stopped by " + by + ": " + deleted +
+                  " deleted before the stop (each has its line in the log above); nothing after it.");
+        return;
+    }
+    // What read the log may have stopped before its end: the count is here.
+    std::string note = "cadclean: stopped by " + by + " (its reader quit): " + deleted +
+                       " deleted before the stop, nothing after it; the log's last lines may not have been read";
+    if (const std::string lost = deletionNotLogged(); !lost.empty())
+        note += "; the line of the last one could not be written: " + lost;
+    printNote(note);
 }

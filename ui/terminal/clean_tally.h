@@ -15,6 +15,7 @@ struct CleanTally {
     std::string top;  // the folder, as the kernel resolved it
     UniqueFd topFolder;  // the folder itself, to ask the kernel why something stays
     bool listOnly = false;
+    bool nullTerminated = false;  // --null: --list's paths raw, each ended by a NUL
     std::size_t met = 0;
     std::size_t deleted = 0;
     std::map<std::string, int> refusals;  // the path below the folder, and why it stays
@@ -37,5 +38,5 @@ int reportList();
 // folders unread).
 int reportClean();
 
-// After a stop signal: what was done so far.
+// After a stop (a signal, or standard output closed): what was done so far.
 void reportStopped(int signal);

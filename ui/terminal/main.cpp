@@ -11,6 +11,7 @@
 
 #include "platform/linux/display_text.h"
 #include "platform/linux/folder_drive.h"
+#include "platform/linux/kernel_wait.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/linux/terminal.h"
 #include "ui/terminal/clean_folder_options.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     tally.top = top.path;
     tally.topFolder = UniqueFd(fcntl(top.fd.get(), F_DUPFD_CLOEXEC, 0));
     tally.listOnly = options.listOnly;
+    tally.nullTerminated = options.nullTerminated;
     FolderDrive drive;
     drive.top = std::move(top.fd);
     drive.rules.oneFileSystem = options.oneFileSystem;
@@ -86,8 +88,11 @@ int main(int argc, char** argv)
                   ". No Windows program runs from a mounted disk, so there is none to end:"
                   " the log's process lines say none runs.");
 
-    onMainWindowCreated();
-    onScanClicked();
+    {
+        const KernelWaitWatcher watcher(tally.top);
+        onMainWindowCreated();
+        onScanClicked();
+    }
     finishTerminalOutput();
 
     if (const int signal = stopSignal(); signal != 0) {
