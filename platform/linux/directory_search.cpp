@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -31,9 +32,13 @@ const std::string noFolder;
 struct FolderSearch {
     std::shared_ptr<FolderListing> listing;
     std::size_t next = 0;
-    std::optional<std::string> exactName;  // nothing: every entry
+    bool everyEntry = false;
+    std::string exactName;  // with everyEntry false
 };
 std::vector<std::unique_ptr<FolderSearch>> openSearches;
+// Searches closed, kept for the next ones: the engine makes some 27 of
+// them a folder.
+std::vector<std::unique_ptr<FolderSearch>> spareSearches;
 
 // The drive of a letter; an empty one (no folder) for any other text.
 FolderDrive& driveOf(std::optional<char> letter)
@@ -59,23 +64,19 @@ std::string_view lastEngineName(std::string_view folderText)
 // A folder is opened and read once in a walk: one that could not be is
 // kept too, empty, so that its failure answers every later question of it
 // and is reported once.
-std::shared_ptr<FolderListing> readListing(const std::string& folderText, std::string below)
+void readListing(FolderListing& listing)
 {
-    const char letter = folderText[0];
-    auto listing = std::make_shared<FolderListing>();
-    const KernelWait wait(letter, below);
-    listing->folderText = folderText;
-    listing->below = std::move(below);
-    WalkFolder opened = openWalkFolder(letter, listing->below, lastEngineName(folderText));
+    const char letter = listing.folderText[0];
+    const KernelWait wait(letter, listing.below);
+    WalkFolder opened = openWalkFolder(letter, listing.below, lastEngineName(listing.folderText));
     if (opened.skipped) {
-        reportTrouble(letter, listing->below, *opened.skipped, opened.error);
-        return listing;
+        reportTrouble(letter, listing.below, *opened.skipped, opened.error);
+        return;
     }
-    listing->fd = std::move(opened.fd);
-    listing->identity = opened.identity;
-    if (const int error = readFolderEntries(*listing); error != 0)
-        reportTrouble(letter, listing->below, NotSearched::unreadable, error);
-    return listing;
+    listing.fd = std::move(opened.fd);
+    listing.identity = opened.identity;
+    if (const int error = readFolderEntries(listing); error != 0)
+        reportTrouble(letter, listing.below, NotSearched::unreadable, error);
 }
 
 // The folder the engine is done with stays open a little longer, for its
@@ -92,16 +93,24 @@ void holdForSubfolders(FolderListing& listing)
     holdWalkFolder(listing.folderText[0], std::move(held));
 }
 
-std::shared_ptr<FolderListing> listingOf(const std::string& folderText)
+const std::shared_ptr<FolderListing>* listingOf(std::string_view folderText)
 {
-    if (heldListing && heldListing->folderText == folderText) return heldListing;
+    if (heldListing && heldListing->folderText == folderText) return &heldListing;
     std::optional<std::string> below = folderBelowDrive(folderText);
     if (!below || !driveOf(driveLetterOf(folderText)).top.valid()) return nullptr;
     // A search of the folder left open by the engine keeps the listing
-    // itself; only a listing no search holds gives its descriptor away.
-    if (heldListing && heldListing.use_count() == 1) holdForSubfolders(*heldListing);
-    heldListing = readListing(folderText, std::move(*below));
-    return heldListing;
+    // itself; only a listing no search holds gives its descriptor away,
+    // and its buffers to the next folder.
+    if (heldListing && heldListing.use_count() == 1) {
+        holdForSubfolders(*heldListing);
+        clearListing(*heldListing);
+    } else {
+        heldListing = std::make_shared<FolderListing>();
+    }
+    heldListing->folderText = folderText;
+    heldListing->below = std::move(*below);
+    readListing(*heldListing);
+    return &heldListing;
 }
 
 bool fillNext(FolderSearch& search, DirectoryEntry& entry)
@@ -113,8 +122,8 @@ bool fillNext(FolderSearch& search, DirectoryEntry& entry)
         const std::string_view name = listing.nameOf(listed);
         // The system's rule for an exact name: letter case ignored, as the
         // engine's own comparison ignores it.
-        if (search.exactName &&
-            (name.size() != search.exactName->size() || compareText(name, *search.exactName, false) != 0))
+        if (!search.everyEntry &&
+            (name.size() != search.exactName.size() || compareText(name, search.exactName, false) != 0))
             continue;
         entry.name.assign(name);
         entry.attributes = listed.isFolder ? 0x10 : 0x20;
@@ -152,6 +161,7 @@ void mountFolderDrive(char letter, FolderDrive settings)
     if (letter < 'a' || letter > 'z') return;
     heldListing.reset();
     openSearches.clear();
+    spareSearches.clear();
     FolderDrive& drive = driveOf(letter);
     drive = std::move(settings);
     if (!drive.top.valid()) return;
@@ -171,6 +181,7 @@ void unmountFolderDrives()
 {
     heldListing.reset();
     openSearches.clear();
+    spareSearches.clear();
     for (FolderDrive& drive : drives) drive = FolderDrive();
 }
 
@@ -181,16 +192,34 @@ const std::string& folderBeingRead()
 
 SearchHandle openSystemSearch(const std::string& pattern, DirectoryEntry& first)
 {
-    const std::size_t lastSeparator = pattern.rfind('\\');
-    if (lastSeparator == std::string::npos) return nullptr;
-    std::shared_ptr<FolderListing> listing = listingOf(pattern.substr(0, lastSeparator + 1));
-    if (!listing || !listing->fd.valid()) return nullptr;
+    const auto* separator = static_cast<const char*>(memrchr(pattern.data(), '\\', pattern.size()));
+    if (separator == nullptr) return nullptr;
+    const auto lastSeparator = static_cast<std::size_t>(separator - pattern.data());
+    const std::string_view folderText = std::string_view(pattern).substr(0, lastSeparator + 1);
+    const std::shared_ptr<FolderListing>* listing = listingOf(folderText);
+    if (!listing || !(*listing)->fd.valid()) return nullptr;
 
-    auto search = std::make_unique<FolderSearch>();
-    search->listing = std::move(listing);
-    const std::string lastPart = pattern.substr(lastSeparator + 1);
-    if (lastPart != "*.*") search->exactName = lastPart;
-    if (!fillNext(*search, first)) return nullptr;
+    const std::string_view lastPart = std::string_view(pattern).substr(lastSeparator + 1);
+    const bool everyEntry = lastPart == "*.*";
+    // Most folders hold none of the names the engine asks for by name.
+    if (!everyEntry && !(*listing)->keys.mayHold(lastPart)) return nullptr;
+
+    std::unique_ptr<FolderSearch> search;
+    if (spareSearches.empty()) {
+        search = std::make_unique<FolderSearch>();
+    } else {
+        search = std::move(spareSearches.back());
+        spareSearches.pop_back();
+    }
+    search->listing = *listing;
+    search->next = 0;
+    search->everyEntry = everyEntry;
+    search->exactName.assign(everyEntry ? std::string_view() : lastPart);
+    if (!fillNext(*search, first)) {
+        search->listing.reset();
+        spareSearches.push_back(std::move(search));
+        return nullptr;
+    }
     openSearches.push_back(std::move(search));
     return openSearches.back().get();
 }
@@ -202,7 +231,12 @@ bool nextSystemEntry(SearchHandle handle, DirectoryEntry& entry)
 
 void closeSystemSearch(SearchHandle handle)
 {
-    std::erase_if(openSearches, [handle](const auto& search) { return search.get() == handle; });
+    const auto open = std::find_if(openSearches.begin(), openSearches.end(),
+                                   [handle](const auto& search) { return search.get() == handle; });
+    if (open == openSearches.end()) return;
+    (*open)->listing.reset();
+    spareSearches.push_back(std::move(*open));
+    openSearches.erase(open);
 }
 
 bool deleteSystemFile(const std::string& path)

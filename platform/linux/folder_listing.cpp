@@ -34,15 +34,28 @@ void addEntry(FolderListing& listing, const char* name, std::uint64_t inode, boo
     entry.nameLength = static_cast<std::uint32_t>(length);
     entry.inode = inode;
     entry.isFolder = isFolder;
-    // Most names hold no separator of either kind: only those are copied twice.
-    if (std::memchr(name, '\\', length) || std::memchr(name, '/', length))
+    // Most names hold no backslash: only those are copied twice. A listed
+    // name never holds a slash.
+    if (std::memchr(name, '\\', length))
         listing.names += swapSeparators(std::string_view(name, length));
     else
         listing.names.append(name, length);
+    listing.keys.add(listing.nameOf(entry));
     listing.entries.push_back(entry);
 }
 
 } // namespace
+
+void clearListing(FolderListing& listing)
+{
+    listing.folderText.clear();
+    listing.below.clear();
+    listing.fd.reset();
+    listing.identity = {};
+    listing.names.clear();
+    listing.entries.clear();
+    listing.keys.clear();
+}
 
 int readFolderEntries(FolderListing& listing)
 {
