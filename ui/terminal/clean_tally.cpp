@@ -102,8 +102,9 @@ bool reportUnreadFolders(void (*print)(std::string_view))
 {
     const CleanTally& tally = cleanTally();
     if (tally.unreadFolders.empty()) return false;
+    const bool one = tally.unreadFolders.size() == 1;
     print("cadclean: " + count(tally.unreadFolders.size(), "folder was", "folders were") +
-          " not searched (or not to the end), so what is in them may still be there:");
+          " not searched (or not to the end), so what is in " + (one ? "it" : "them") + " may still be there:");
     for (const FolderTrouble& trouble : tally.unreadFolders) {
         LeftoverReason reason;
         if (trouble.why == NotSearched::unreadable) {
