@@ -91,7 +91,7 @@ guide=$work/使用说明.txt
 iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null 2>&1 || fail "the guide is not valid UTF-8"
 for text in "$guide" "$work/LICENSE.txt"; do
   [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] || fail "$(basename "$text") has a line without CRLF"
-  ! grep -q '@' "$text" || fail "$(basename "$text") holds an unreplaced @VARIABLE@"
+  ! grep -qE '@[A-Za-z_][A-Za-z0-9_]*@' "$text" || fail "$(basename "$text") holds an unreplaced @VARIABLE@"
 done
 grep -q '^MIT License' "$work/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
 # Every name the scan deletes, each a whole word of the guide.
