@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
-#include <vector>
 
 #include "platform/linux/display_text.h"
 #include "platform/linux/drive_path.h"
+#include "platform/linux/mount_table.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/linux/terminal.h"
 
@@ -48,31 +46,7 @@ long wholeSeconds(Clock::duration duration)
     return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
 }
 
-// mountinfo writes a space, tab, line break and backslash as \ooo.
-std::string unescapedMountField(std::string_view field)
-{
-    std::string text;
-    for (std::size_t at = 0; at < field.size(); ++at) {
-        if (field[at] == '\\' && at + 3 < field.size()) {
-            const std::string digits(field.substr(at + 1, 3));
-            if (digits.find_first_not_of("01234567") == std::string::npos) {
-                text += static_cast<char>(std::stoi(digits, nullptr, 8));
-                at += 3;
-                continue;
-            }
-        }
-        text += field[at];
-    }
-    return text;
-}
-
-bool pathIsBelow(std::string_view path, std::string_view mountPoint)
-{
-    if (mountPoint == "/") return true;
-    return path.starts_with(mountPoint) && (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
-}
-
-std::string stopNote(const std::string& path, long seconds, const MountOf& mount)
+std::string stopNote(const std::string& path, long seconds, const MountedFileSystem& mount)
 {
     const long deleted = filesDeletedSoFar();
     std::string note = "cadclean: the stop waits on " + printableText(path) + ", which the kernel has held for " +
@@ -87,16 +61,8 @@ std::string stopNote(const std::string& path, long seconds, const MountOf& mount
     note += ". A second Ctrl-C ends cadclean at once, if the kernel lets it go; if it does not, free the mount: umount -l " +
             printableText(mount.mountPoint);
     if (fuse)
-        note += ", or as root: echo 1 > /sys/fs/fuse/connections/" + std::to_string(mount.deviceMinor) + "/abort";
+        note += ", or as root: echo 1 > /sys/fs/fuse/connections/" + std::to_string(mount.minor) + "/abort";
     return note;
-}
-
-std::string readMountTable()
-{
-    std::ifstream file("/proc/self/mountinfo");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // A stop signal sent to the process while the main thread is held in the
@@ -134,7 +100,7 @@ void watch(const std::stop_token& stop, const std::map<char, std::string>& tops)
         // thread may be writing and about to mark a wait.
         lock.unlock();
         showWaitInProgress("waiting " + std::to_string(seconds) + " s on ", printableText(path));
-        if (explain) printNote(stopNote(path, seconds, mountHolding(path, readMountTable())));
+        if (explain) printNote(stopNote(path, seconds, mountHolding(path, readMountTable()).value_or(MountedFileSystem {})));
         lock.lock();
     }
 }
@@ -173,28 +139,4 @@ KernelWaitWatcher::KernelWaitWatcher(std::map<char, std::string> tops)
 KernelWaitWatcher::~KernelWaitWatcher()
 {
     thread_.request_stop();
-}
-
-MountOf mountHolding(std::string_view path, std::string_view mountTable)
-{
-    MountOf found;
-    std::size_t foundLength = 0;
-    std::istringstream lines{std::string(mountTable)};
-    for (std::string line; std::getline(lines, line);) {
-        // id parent major:minor root mount-point options [optional...] - type source super-options
-        std::istringstream fields(line);
-        std::vector<std::string> parts;
-        for (std::string part; fields >> part;) parts.push_back(part);
-        const auto separator = std::find(parts.begin(), parts.end(), "-");
-        if (parts.size() < 5 || separator == parts.end() || separator + 1 == parts.end()) continue;
-        const std::string mountPoint = unescapedMountField(parts[4]);
-        // The last mount on the longest matching point is the one seen there.
-        if (!pathIsBelow(path, mountPoint) || mountPoint.size() < foundLength) continue;
-        foundLength = mountPoint.size();
-        found.mountPoint = mountPoint;
-        found.type = unescapedMountField(*(separator + 1));
-        const std::size_t colon = parts[2].find(':');
-        found.deviceMinor = colon == std::string::npos ? 0 : static_cast<unsigned>(std::stoul(parts[2].substr(colon + 1)));
-    }
-    return found;
 }

@@ -37,13 +37,3 @@ public:
 private:
     std::jthread thread_;
 };
-
-struct MountOf {
-    std::string mountPoint;
-    std::string type;           // "fuseblk", "fuse.sshfs", "ext4", ...
-    unsigned deviceMinor = 0;   // a FUSE mount's number in /sys/fs/fuse/connections
-};
-
-// The mount that holds `path`, from a table in the form of
-// /proc/self/mountinfo (read without touching the mount itself).
-MountOf mountHolding(std::string_view path, std::string_view mountTable);

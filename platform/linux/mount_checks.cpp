@@ -6,9 +6,10 @@
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <algorithm>
+#include <vector>
+
+#include "platform/linux/mount_table.h"
 
 namespace {
 
@@ -31,19 +32,9 @@ bool isDeviceFileSystem(int fd)
 {
     FolderIdentity identity;
     if (!identifyFolder(fd, identity) || identity.mountId == 0) return false;
-    std::ifstream mounts("/proc/self/mountinfo");
-    const std::string id = std::to_string(identity.mountId);
-    for (std::string line; std::getline(mounts, line);) {
-        if (!line.starts_with(id + " ")) continue;
-        // The fields after " - " are the file system's type and source.
-        const std::size_t separator = line.find(" - ");
-        if (separator == std::string::npos) return false;
-        std::istringstream rest(line.substr(separator + 3));
-        std::string type;
-        rest >> type;
-        return type == "devtmpfs";
-    }
-    return false;
+    const std::vector<MountedFileSystem> mounts = readMountTable();
+    const auto mount = std::ranges::find(mounts, identity.mountId, &MountedFileSystem::id);
+    return mount != mounts.end() && mount->type == "devtmpfs";
 }
 
 } // namespace

@@ -24,21 +24,34 @@ std::vector<std::string_view> splitOn(std::string_view text, char separator)
     return parts;
 }
 
+bool parseNumber(std::string_view field, std::uint64_t& number)
+{
+    if (field.empty()) return false;
+    number = 0;
+    for (const char digit : field) {
+        if (digit < '0' || digit > '9') return false;
+        number = number * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    return true;
+}
+
 bool parseDeviceNumbers(std::string_view field, unsigned& major, unsigned& minor)
 {
     const std::size_t colon = field.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon + 1 == field.size()) return false;
-    unsigned* targets[] = {&major, &minor};
-    const std::string_view parts[] = {field.substr(0, colon), field.substr(colon + 1)};
-    for (int index = 0; index < 2; ++index) {
-        unsigned value = 0;
-        for (const char digit : parts[index]) {
-            if (digit < '0' || digit > '9') return false;
-            value = value * 10 + static_cast<unsigned>(digit - '0');
-        }
-        *targets[index] = value;
-    }
+    std::uint64_t majorNumber = 0;
+    std::uint64_t minorNumber = 0;
+    if (colon == std::string_view::npos || !parseNumber(field.substr(0, colon), majorNumber) ||
+        !parseNumber(field.substr(colon + 1), minorNumber))
+        return false;
+    major = static_cast<unsigned>(majorNumber);
+    minor = static_cast<unsigned>(minorNumber);
     return true;
+}
+
+bool isAtOrBelow(std::string_view path, std::string_view mountPoint)
+{
+    if (mountPoint == "/") return true;
+    return path.starts_with(mountPoint) && (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
 } // namespace
@@ -70,6 +83,7 @@ std::vector<MountedFileSystem> parseMountInfo(std::string_view text)
         while (separator < fields.size() && fields[separator] != "-") ++separator;
         if (separator + 2 >= fields.size()) continue;
         MountedFileSystem mount;
+        if (!parseNumber(fields[0], mount.id)) continue;
         if (!parseDeviceNumbers(fields[2], mount.major, mount.minor)) continue;
         mount.mountPoint = unescapeMountField(fields[4]);
         mount.mountOptions = std::string(fields[5]);
@@ -88,6 +102,16 @@ std::vector<MountedFileSystem> readMountTable()
     std::ostringstream text;
     text << file.rdbuf();
     return parseMountInfo(text.str());
+}
+
+std::optional<MountedFileSystem> mountHolding(std::string_view path, const std::vector<MountedFileSystem>& mounts)
+{
+    const MountedFileSystem* found = nullptr;
+    for (const MountedFileSystem& mount : mounts)
+        if (isAtOrBelow(path, mount.mountPoint) && (!found || mount.mountPoint.size() >= found->mountPoint.size()))
+            found = &mount;
+    if (!found) return std::nullopt;
+    return *found;
 }
 
 bool hasMountOption(std::string_view options, std::string_view option)

@@ -2,13 +2,16 @@
 // The mounts this process sees, as the kernel lists them in
 // /proc/self/mountinfo.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct MountedFileSystem {
+    std::uint64_t id = 0;     // the mount's id, as statx gives it (STATX_MNT_ID)
     unsigned major = 0;       // the device's numbers (0:N for FUSE and other device-less mounts)
-    unsigned minor = 0;
+    unsigned minor = 0;       // a FUSE mount's number in /sys/fs/fuse/connections
     std::string mountPoint;   // unescaped: the bytes of the path
     std::string mountOptions; // of this mount ("rw,relatime")
     std::string type;         // "ntfs3", "fuseblk", "vfat", ...
@@ -26,6 +29,12 @@ std::vector<MountedFileSystem> parseMountInfo(std::string_view text);
 
 // The mounts of this process now; empty when /proc is not there.
 std::vector<MountedFileSystem> readMountTable();
+
+// The mount that holds `path` (absolute, as the kernel resolved it): of the
+// mounts whose point is `path` or a folder above it, the last on the longest
+// point, which is the one seen there. Found without touching the mount
+// itself, which may be one whose program does not answer.
+std::optional<MountedFileSystem> mountHolding(std::string_view path, const std::vector<MountedFileSystem>& mounts);
 
 // True when one of the comma-separated options is `option` ("ro").
 bool hasMountOption(std::string_view options, std::string_view option);

@@ -60,6 +60,57 @@ TEST(MountTable, ATableOfSeveralLinesKeepsItsOrderAndDeviceNumbers)
     EXPECT_EQ(mounts[1].minor, 18u);
 }
 
+TEST(MountTable, TheMountIdIsKeptAndALineWithoutANumberForItIsLeftOut)
+{
+    const std::vector<MountedFileSystem> mounts = parseMountInfo(
+        "1234 29 0:5 / /dev rw - devtmpfs udev rw\n"
+        "x7 29 0:5 / /dev2 rw - devtmpfs udev rw\n");
+    ASSERT_EQ(mounts.size(), 1u);
+    EXPECT_EQ(mounts[0].id, 1234u);
+}
+
+struct HoldingCase {
+    const char* what;
+    const char* path;
+    const char* mountPoint;
+    const char* type;
+    unsigned minor;
+};
+
+TEST(MountTable, TheMountHoldingAPathIsTheLastOnTheLongestPointAtOrAboveIt)
+{
+    const std::vector<MountedFileSystem> mounts = parseMountInfo(
+        "21 1 254:1 / / rw - ext4 /dev/vda1 rw\n"
+        "30 21 0:44 / /mnt/a/deep rw - tmpfs none rw\n"
+        "31 21 8:18 / /mnt/a rw - ext4 /dev/sdb2 rw\n"
+        "32 21 0:45 / /mnt/Windows\\040Disk rw - fuseblk /dev/sdc1 rw\n"
+        "33 21 0:46 / /mnt/stacked rw - ext4 /dev/sdd1 rw\n"
+        "34 33 0:47 / /mnt/stacked rw - fuse.sshfs host: rw\n"
+        "35 21 0:48 / /mnt/Windows rw - vfat /dev/sde1 rw\n");
+    const HoldingCase cases[] = {
+        {"the mount point itself", "/mnt/a", "/mnt/a", "ext4", 18},
+        {"a folder below it", "/mnt/a/b/c", "/mnt/a", "ext4", 18},
+        {"a name that only begins like it", "/mnt/ab", "/", "ext4", 1},
+        {"below a name that only begins like it", "/mnt/ab/c", "/", "ext4", 1},
+        {"a mount below, listed before the one above", "/mnt/a/deep/x", "/mnt/a/deep", "tmpfs", 44},
+        {"beside the mount below", "/mnt/a/deeper", "/mnt/a", "ext4", 18},
+        {"an escaped space in the point", "/mnt/Windows Disk/Drawings", "/mnt/Windows Disk", "fuseblk", 45},
+        {"a point that is the escaped one's first word", "/mnt/Windows/x", "/mnt/Windows", "vfat", 48},
+        {"two mounts on one point: the last", "/mnt/stacked/x", "/mnt/stacked", "fuse.sshfs", 47},
+        {"the root", "/", "/", "ext4", 1},
+        {"a folder on the root's file system", "/home/li", "/", "ext4", 1},
+    };
+    for (const HoldingCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::optional<MountedFileSystem> mount = mountHolding(row.path, mounts);
+        ASSERT_TRUE(mount.has_value());
+        EXPECT_EQ(mount->mountPoint, row.mountPoint);
+        EXPECT_EQ(mount->type, row.type);
+        EXPECT_EQ(mount->minor, row.minor);
+    }
+    EXPECT_FALSE(mountHolding("/mnt/a", {}).has_value());
+}
+
 TEST(MountTable, AnOptionIsMatchedWholeNotAsAPartOfAnother)
 {
     EXPECT_TRUE(hasMountOption("ro,relatime", "ro"));
