@@ -64,19 +64,24 @@ up_to_date() {
   [ -z "$newer" ]
 }
 
-script_help() {
-  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+# --help never builds: this script's own part at once, then the program's
+# when a program up to date with the sources is there to give it.
+if [ $help = yes ]; then
+  awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"
   echo
-  echo "The program's own help is printed here once it is built."
+  if up_to_date; then
+    trap - INT TERM HUP
+    exec "$program" --help
+  fi
+  echo "The program's own options and exit codes are printed here once it is built from these sources: a first run with a FOLDER builds it (--list changes nothing)."
   exit 0
-}
+fi
 
 log=$build/build.log
 if ! { mkdir -p "$build" 2>/dev/null && [ -w "$build" ] && { [ ! -e "$log" ] || [ -w "$log" ]; }; }; then
   # A build folder this user cannot write: the program there runs only when
   # it is up to date.
   if ! up_to_date; then
-    [ $help = no ] || script_help
     user=$(id -un 2>/dev/null || id -u)
     nearest=$build
     while [ ! -e "$nearest" ]; do nearest=$(dirname "$nearest"); done
@@ -89,8 +94,6 @@ if ! { mkdir -p "$build" 2>/dev/null && [ -w "$build" ] && { [ ! -e "$log" ] || 
 Run this once as $builder to build it, or give the build folder to this user (sudo chown -R $user $build), then run again."
   fi
 else
-  if [ $help = yes ] && [ ! -x "$program" ]; then script_help; fi
-
   if ! command -v cmake >/dev/null || ! command -v make >/dev/null || ! command -v g++ >/dev/null; then
     echo "clean-folder: installing what the build needs (CMake, make, g++) ..." >&2
     bash "$repo/tools/install-deps.sh" --clean-folder ||

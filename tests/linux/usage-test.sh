@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every wrong use of tools/clean-folder.sh and of the program ends with exit
 # code 2 and a message naming the fault, before anything is built or
-# changed; --help and --version are no error; the command as the README
-# gives it builds the program and lists a folder.
+# changed; --help and --version are no error, and the script's --help
+# never builds; the command as the README gives it builds the program and
+# lists a folder.
 #
 #   usage-test.sh PROGRAM
 set -euo pipefail
@@ -77,6 +78,42 @@ for option in --help --version; do
 done
 "$program" --help | grep -q -- '--one-file-system' || fail "--help does not name --one-file-system"
 "$program" --version | grep -qx 'cadclean [0-9.]*' || fail "--version: $("$program" --version)"
+
+# The script's --help never builds: its own part at once, then the
+# program's help only from a program up to date with the sources, else a
+# line saying where that help is. In a copy of the checkout holding the
+# script, the build files and a program that only prints a help of its own.
+checkout=$root/checkout
+built=$checkout/build/clean/cadclean
+mkdir -p "$checkout/tools" "$checkout/scan" "$checkout/platform" "$checkout/ui" "$checkout/cmake" "$checkout/release/linux"
+cp "$script" "$repo/tools/install-deps.sh" "$checkout/tools/"
+cp "$repo/CMakeLists.txt" "$repo/CMakePresets.json" "$checkout/"
+: >"$checkout/scan/scan_procedure.cpp"
+for state in "not built" "older than its sources" "up to date"; do
+  case "$state" in
+    "older than its sources"|"up to date")
+      mkdir -p "$(dirname "$built")"
+      printf '#!/bin/sh\necho "usage: cadclean, the help of the program in the build folder"\n' >"$built"
+      chmod 755 "$built"
+      find "$checkout" -path "$checkout/build" -prune -o -exec touch -d '1 hour ago' {} +
+      if [ "$state" = "up to date" ]; then touch "$built"; else touch -d '2 hours ago' "$built"; fi ;;
+  esac
+  code=0
+  out=$(PATH="$shims:$PATH" "$checkout/tools/clean-folder.sh" --help </dev/null 2>"$root/help.err") || code=$?
+  [ "$code" -eq 0 ] || fail "--help, the program $state: exit code $code: $(cat "$root/help.err")"
+  [ ! -e "$root/cmake-called" ] || fail "--help, the program $state: a build started"
+  rm -f "$root/cmake-called"
+  grep -qF 'tools/clean-folder.sh [--list [--null]]' <<<"$out" || fail "--help, the program $state: no usage of the script in: $out"
+  ! grep -q '^#' <<<"$out" || fail "--help, the program $state: comment marks in: $out"
+  if [ "$state" = "up to date" ]; then
+    grep -qx 'usage: cadclean, the help of the program in the build folder' <<<"$out" ||
+      fail "--help, the program $state: not the program's help in: $out"
+  else
+    ! grep -q 'the help of the program in the build folder' <<<"$out" ||
+      fail "--help, the program $state: the program ran"
+    grep -qF 'printed here once it is built' <<<"$out" || fail "--help, the program $state: no word of the program's help in: $out"
+  fi
+done
 
 # As the README says it: the script builds the program, then lists.
 code=0
