@@ -104,7 +104,7 @@ while [ $# -gt 0 ]; do
       needs_value "$@"
       { [ -f "$2" ] && [ -x "$2" ]; } || usage_error "--program: '$2' is not an executable file"
       program=$(realpath "$2"); shift 2 ;;
-    -h|--help) sed -n '2,/^set -euo/{/^#/p}' "$0" | cut -c3-; exit 0 ;;
+    -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) usage_error "unknown argument '$1'" ;;
   esac
 done

@@ -84,7 +84,7 @@ while [ $# -gt 0 ]; do
       [ -f "$2" ] || usage_error "--before: no such file '$2'"
       before=$(realpath "$2"); shift 2 ;;
     --wine-theme) wine_theme=1; shift ;;
-    -h|--help) sed -n '2,/^set -euo/{/^#/p}' "$0" | cut -c3-; exit 0 ;;
+    -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) usage_error "unknown argument '$1'" ;;
   esac
 done

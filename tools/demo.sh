@@ -22,7 +22,7 @@ window=no
 for argument in "$@"; do
   case "$argument" in
     --window) window=yes ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) echo "demo: unknown argument $argument (to clean a folder of your own: tools/clean-folder.sh FOLDER)" >&2
        exit 2 ;;
   esac

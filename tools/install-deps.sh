@@ -20,7 +20,7 @@ case "${1:-}" in
   --clean-folder) kind=clean-folder ;;
   --window) kind=window ;;
   --bench) kind=bench ;;
-  -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+  -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
   *) usage ;;
 esac
 [ $# -le 1 ] || usage

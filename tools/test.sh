@@ -8,7 +8,7 @@
 set -euo pipefail
 case "${1:-}" in
   '') ;;
-  -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
   *) echo "test: takes no arguments (one preset's tests: ctest --preset NAME, see README.md)" >&2; exit 2 ;;
 esac
 cd "$(dirname "$0")/.."

@@ -13,7 +13,7 @@
 # when it made any other program.
 set -euo pipefail
 case "${1:-}" in
-  -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+  -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
 esac
 if [ $# -lt 4 ]; then
   echo "usage: build-release.sh PRESET SOURCE BUILD PROGRAM..." >&2

@@ -14,7 +14,7 @@
 # builder's archive was not made.
 set -euo pipefail
 case "${1:-}" in
-  -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+  -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
 esac
 if [ $# -lt 5 ]; then
   echo "usage: reproducible-test.sh PRESET SOURCE FIRST SECOND PROGRAM..." >&2

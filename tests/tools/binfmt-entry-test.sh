@@ -26,7 +26,7 @@ usage() {
   exit 2
 }
 case "${1:-}" in
-  -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+  -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
   --cleanup) [ $# -eq 2 ] || usage; cleanup_only=yes state=$2 ;;
   ''|-*) usage ;;
   *) [ $# -eq 1 ] || usage; cleanup_only=no state=$1 ;;

@@ -16,7 +16,7 @@ usage() {
 folder=$(cd "$(dirname "$0")/../.." && pwd)/build write=''
 case "${1:-}" in
   '') ;;
-  -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+  -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
   --in) [ $# -eq 2 ] || usage; folder=$2 ;;
   --write) [ $# -eq 2 ] || usage; write=$2 ;;
   *) usage ;;

@@ -7,7 +7,7 @@
 set -euo pipefail
 case "${1:-}" in
   '') ;;
-  -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
+  -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
   *) echo "usage: install-wine32.sh (no arguments)" >&2; exit 2 ;;
 esac
 
