@@ -32,14 +32,9 @@ done
 deb=$(realpath "$deb")
 name=$(basename "$deb")
 
-export LC_ALL=C
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/check-common.sh"
 
-(cd "$(dirname "$deb")" && sha256sum --check --status "$name.sha256") || fail "$name.sha256 does not match the package"
+sum_beside_matches "$deb" || fail "$name.sha256 does not match the package"
 architecture=$(dpkg --print-architecture)
 [ "$name" = "cadclean_${version}_$architecture.deb" ] || fail "the package is named $name"
 
@@ -58,7 +53,7 @@ for required in Maintainer Section Priority Description; do
 done
 
 # The entries: every folder and file, owner root, the commit's time.
-when=$(TZ=UTC0 date -d "@$(git -C "$source" log -1 --format=%ct)" '+%Y-%m-%d %H:%M')
+when=$(commit_time "$source" '%Y-%m-%d %H:%M')
 expected=$(
   for folder in '' usr/ usr/bin/ usr/share/ usr/share/bash-completion/ usr/share/bash-completion/completions/ \
       usr/share/doc/ usr/share/doc/cadclean/ usr/share/lintian/ usr/share/lintian/overrides/ \
@@ -88,7 +83,7 @@ size=$(cd "$root" && find usr \( -type f -printf '%s\n' \) -o \( -type d -printf
 cmp -s "$root/usr/bin/cadclean" "$program" || fail "usr/bin/cadclean is not the release's program $program"
 # gzip -9n: deflate, no flags (no name), no time, "maximum compression".
 for compressed in usr/share/man/man1/cadclean.1.gz usr/share/doc/cadclean/changelog.gz; do
-  header=$(head -c 10 "$root/$compressed" | od -An -tx1 | tr -d ' \n')
+  header=$(gzip_header "$root/$compressed")
   [ "${header:0:16}" = 1f8b080000000000 ] && [ "${header:16:2}" = 02 ] ||
     fail "$compressed has a name, a time or flags in its gzip header, or was not made with -9: $header"
 done
@@ -131,10 +126,8 @@ if as_dpkg --install "$deb" >"$work/install.log" 2>&1; then
   [ "$status" = "install ok installed" ] || fail "after dpkg --install: Status: $status"
   listed=$(as_dpkg --listfiles cadclean | grep -c '^/usr/')
   [ "$listed" -ge 5 ] || fail "dpkg --listfiles lists $listed paths"
-  ran=$("$target/usr/bin/cadclean" --version) || fail "the installed cadclean --version failed"
-  [ "$ran" = "cadclean $version" ] || fail "the installed cadclean --version says: $ran"
-  man --manpath="$target/usr/share/man" -w cadclean | grep -qx "$target/usr/share/man/man1/cadclean.1.gz" ||
-    fail "man does not find the installed page"
+  expect_version "the installed cadclean" "$version" "$target/usr/bin/cadclean"
+  expect_page_found "$target/usr/share/man" "$target/usr/share/man/man1/cadclean.1.gz" "installed"
   as_dpkg --purge cadclean >>"$work/install.log" 2>&1 || fail "dpkg --purge failed:"$'\n'"$(cat "$work/install.log")"
   left=$(cd "$target" && find . -mindepth 1 -path ./var -prune -o -print)
   [ -z "$left" ] || fail "left after dpkg --purge:"$'\n'"$left"
@@ -145,7 +138,4 @@ else
 fi
 [ "$(machine_state)" = "$before" ] || fail "this machine's package database or log changed"
 
-if [ $failed -eq 0 ]; then
-  echo "$name: fields, entries, files, lintian, installed and purged as expected"
-fi
-exit $failed
+finish "$name: fields, entries, files, lintian, installed and purged as expected"

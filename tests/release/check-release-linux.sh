@@ -34,25 +34,19 @@ done
 tarball=$(realpath "$tarball")
 name=$(basename "$tarball" .tar.gz)
 
-export LC_ALL=C
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/check-common.sh"
 
-(cd "$(dirname "$tarball")" && sha256sum --check --status "$name.tar.gz.sha256") ||
-  fail "$name.tar.gz.sha256 does not match the tarball"
+sum_beside_matches "$tarball" || fail "$name.tar.gz.sha256 does not match the tarball"
 
 # The gzip header: deflate, no flags (so no file name of the builder's), no
 # time (bytes 4 to 7), no text of gzip's own.
-header=$(head -c 8 "$tarball" | od -An -tx1 | tr -d ' \n')
-[ "$header" = 1f8b080000000000 ] || fail "the gzip header holds a name, a time or flags: $header"
+header=$(gzip_header "$tarball")
+[ "${header:0:16}" = 1f8b080000000000 ] || fail "the gzip header holds a name, a time or flags: ${header:0:16}"
 
 # One folder named after the tarball, then its files in name order; owner
 # and group as numbers alone (tar shows names where the tarball holds any),
 # the modes of a program and of texts, and the commit's time on every entry.
-when=$(TZ=UTC0 date -d "@$(git -C "$source" log -1 --format=%ct)" '+%Y-%m-%d %H:%M:%S')
+when=$(commit_time "$source" '%Y-%m-%d %H:%M:%S')
 expected=$(printf '%s 0/0 %s %s/%s\n' \
   drwxr-xr-x "$when" "$name" '' \
   -rw-r--r-- "$when" "$name" LICENSE \
@@ -65,7 +59,7 @@ entries=$(TZ=UTC0 tar --full-time -tvzf "$tarball" | awk '{ print $1, $2, $4, $5
 tar -xzf "$tarball" -C "$work"
 folder=$work/$name
 program=$folder/cadclean
-(cd "$folder" && sha256sum --check --status cadclean.sha256) || fail "cadclean.sha256 does not match cadclean"
+sum_beside_matches "$program" || fail "cadclean.sha256 does not match cadclean"
 
 # One file for any x86_64 Linux: no interpreter and no library named, so
 # no library of the machine's is loaded; stripped of every symbol.
@@ -124,8 +118,7 @@ for file in "$program" "$linked"; do
 done
 
 # Run as a person runs it from the unpacked folder.
-version=$(cd "$folder" && ./cadclean --version) || fail "./cadclean --version failed"
-[ "$version" = "cadclean 2.3" ] || fail "./cadclean --version says: $version"
+expect_version ./cadclean 2.3 env --chdir="$folder" ./cadclean
 help=$(cd "$folder" && ./cadclean --help) || fail "./cadclean --help failed"
 grep -q '^usage: cadclean ' <<<"$help" || fail "./cadclean --help shows no usage"
 
@@ -142,7 +135,4 @@ for code in 0 1 2 130; do
 done
 cmp -s "$folder/LICENSE" "$source/LICENSE" || fail "LICENSE is not the sources' licence"
 
-if [ $failed -eq 0 ]; then
-  echo "$name.tar.gz: header, entries, static program, README, licence and sums as expected"
-fi
-exit $failed
+finish "$name.tar.gz: header, entries, static program, README, licence and sums as expected"

@@ -12,12 +12,7 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 build=$1 version=$2
-export LC_ALL=C
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/check-common.sh"
 
 expected=$(printf '%s\n' bin/cadclean share/bash-completion/completions/cadclean share/man/man1/cadclean.1)
 # PREFIX (the folder the files went to) and how they were installed.
@@ -27,9 +22,8 @@ check_tree() {
   files=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
   [ "$files" = "$expected" ] || fail "$how installed:"$'\n'"$files"$'\n'"expected:"$'\n'"$expected"
   [ -x "$prefix/bin/cadclean" ] || { fail "$how installed no program"; return; }
-  [ "$(PATH=$prefix/bin:/usr/bin:/bin cadclean --version)" = "cadclean $version" ] ||
-    fail "$how: cadclean --version from PATH failed"
-  man --manpath="$prefix/share/man" -w cadclean >/dev/null 2>&1 || fail "$how: man finds no page cadclean"
+  expect_version "$how: cadclean from PATH" "$version" env PATH="$prefix/bin:/usr/bin:/bin" cadclean
+  expect_page_found "$prefix/share/man" "$prefix/share/man/man1/cadclean.1" "$how"
   # bash-completion looks in every XDG_DATA_DIRS folder's bash-completion/completions.
   if [ -f /usr/share/bash-completion/bash_completion ]; then
     XDG_DATA_DIRS=$prefix/share bash --norc --noprofile -c \
@@ -48,7 +42,4 @@ DESTDIR=$work/stage cmake --install "$build" --prefix /opt/cadclean-install-test
 [ "$(ls "$work/stage")" = opt ] || fail "DESTDIR holds more than opt: $(ls "$work/stage")"
 check_tree "$work/stage/opt/cadclean-install-test" "DESTDIR=... cmake --install --prefix /opt/..."
 
-if [ $failed -eq 0 ]; then
-  echo "cmake --install: program, manual page and completion, with --prefix and with DESTDIR"
-fi
-exit $failed
+finish "cmake --install: program, manual page and completion, with --prefix and with DESTDIR"
