@@ -27,6 +27,7 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   platform/linux/display_text.cpp
   platform/linux/drive_path.cpp
   platform/linux/folder_listing.cpp
+  platform/linux/folder_read_ahead.cpp
   platform/linux/mount_table.cpp
   platform/linux/mount_checks.cpp
   platform/linux/kernel_wait.cpp

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -16,7 +17,9 @@ namespace {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-bool partByPart = false;
+// Set once, before any folder is read ahead; a kernel that answers ENOSYS
+// later sets it from whichever thread meets it.
+std::atomic<bool> partByPart = false;
 
 int openat2Folder(int top, const std::string& below, const BeneathRules& rules)
 {

@@ -10,11 +10,13 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/drive_path.h"
 #include "platform/linux/folder_drive.h"
 #include "platform/linux/folder_listing.h"
+#include "platform/linux/folder_read_ahead.h"
 #include "platform/linux/kernel_wait.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/linux/walk_folders.h"
@@ -98,6 +100,18 @@ const std::shared_ptr<FolderListing>* listingOf(std::string_view folderText)
     if (heldListing && heldListing->folderText == folderText) return &heldListing;
     std::optional<std::string> below = folderBelowDrive(folderText);
     if (!below || !driveOf(driveLetterOf(folderText)).top.valid()) return nullptr;
+    if (std::optional<ListingRead> read = takeReadAhead(folderText)) {
+        if (heldListing) returnListing(std::exchange(heldListing, nullptr));
+        heldListing = std::move(read->listing);
+        // A stop came while the engine waited for it: nothing was read.
+        if (heldListing->folderText.empty()) {
+            heldListing->folderText = folderText;
+            heldListing->below = *below;
+        }
+        if (read->skipped) reportTrouble(folderText[0], *below, *read->skipped, read->error);
+        else if (read->error != 0) reportTrouble(folderText[0], *below, NotSearched::unreadable, read->error);
+        return &heldListing;
+    }
     // A search of the folder left open by the engine keeps the listing
     // itself; only a listing no search holds gives its descriptor away,
     // and its buffers to the next folder.

@@ -60,8 +60,9 @@ void clearListing(FolderListing& listing)
 int readFolderEntries(FolderListing& listing)
 {
     // Large enough that a folder of a few hundred entries is one system call,
-    // which matters most on a file system in user space.
-    alignas(dirent64) static std::array<char, 64 * 1024> buffer;
+    // which matters most on a file system in user space. One for each
+    // thread that reads listings.
+    alignas(dirent64) thread_local std::array<char, 64 * 1024> buffer;
     for (;;) {
         const ssize_t filled = getdents64(listing.fd.get(), buffer.data(), buffer.size());
         if (filled == 0) return 0;

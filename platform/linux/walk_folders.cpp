@@ -72,16 +72,14 @@ std::optional<std::uint64_t> listedInode(HeldFolder& parent, std::string_view en
     return std::nullopt;
 }
 
-// The folder beneath its held parent, when it is the one the parent's
-// listing named and no mount begins there; else nothing.
-UniqueFd openBeneathParent(const DriveWalk& walk, HeldFolder& parent, std::string_view name,
-                           std::string_view engineName, FolderIdentity& identity)
+// The folder beneath its parent, when it is the one the parent's listing
+// named and no mount begins there; else nothing.
+UniqueFd openBeneathParent(const DriveWalk& walk, const ParentFolder& parent, std::string_view name,
+                           FolderIdentity& identity)
 {
-    const std::optional<std::uint64_t> inode = listedInode(parent, engineName);
-    if (!inode) return UniqueFd();
-    UniqueFd fd = openFolderBeneath(parent.fd.get(), name, walk.rules);
+    UniqueFd fd = openFolderBeneath(parent.fd, name, walk.rules);
     if (!fd.valid() || !identifyFolder(fd.get(), identity)) return UniqueFd();
-    if (identity.inode != *inode || identity.device != parent.identity.device ||
+    if (identity.inode != parent.listedInode || identity.device != parent.identity.device ||
         beginsMount(identity, parent.identity))
         return UniqueFd();
     return fd;
@@ -138,12 +136,26 @@ void startWalk(char drive, int top, const BeneathRules& rules)
 WalkFolder openWalkFolder(char drive, const std::string& below, std::string_view engineName)
 {
     DriveWalk& walk = walkOf(drive);
-    WalkFolder folder;
     const std::size_t slash = below.rfind('/');
-    const std::string_view name = slash == std::string::npos ? std::string_view(below) : std::string_view(below).substr(slash + 1);
-    HeldFolder* parent = below.empty() ? nullptr : heldFolder(walk, slash == std::string::npos ? std::string_view() : std::string_view(below).substr(0, slash));
-    if (parent) {
-        folder.fd = openBeneathParent(walk, *parent, name, engineName, folder.identity);
+    HeldFolder* held = below.empty() ? nullptr : heldFolder(walk, slash == std::string::npos ? std::string_view() : std::string_view(below).substr(0, slash));
+    if (!held) return openWalkFolderBelow(drive, below, nullptr);
+    ParentFolder parent;
+    parent.identity = held->identity;
+    if (const std::optional<std::uint64_t> inode = listedInode(*held, engineName)) {
+        parent.fd = held->fd.get();
+        parent.listedInode = *inode;
+    }
+    return openWalkFolderBelow(drive, below, &parent);
+}
+
+WalkFolder openWalkFolderBelow(char drive, const std::string& below, const ParentFolder* parent)
+{
+    const DriveWalk& walk = walkOf(drive);
+    WalkFolder folder;
+    if (parent && parent->fd >= 0 && !below.empty()) {
+        const std::size_t slash = below.rfind('/');
+        const std::string_view name = slash == std::string::npos ? std::string_view(below) : std::string_view(below).substr(slash + 1);
+        folder.fd = openBeneathParent(walk, *parent, name, folder.identity);
         if (folder.fd.valid()) return folder;
     }
 

@@ -41,8 +41,21 @@ struct WalkFolder {
 void startWalk(char drive, int top, const BeneathRules& rules);
 
 // Opens the folder `below` ("" the top) of the drive; `engineName` is its
-// last part as the engine names it.
+// last part as the engine names it. For the engine's thread alone: it
+// uses and moves the folders held.
 WalkFolder openWalkFolder(char drive, const std::string& below, std::string_view engineName);
+
+// The folder holding the one to open, as whoever opens it knows it.
+struct ParentFolder {
+    int fd = -1;                 // -1: not held, the folder is opened beneath the top
+    FolderIdentity identity;
+    std::uint64_t listedInode = 0;  // the folder's inode in the parent's listing (with fd)
+};
+
+// Opens the folder `below` of the drive as openWalkFolder does, given its
+// parent (nullptr: the top, or a parent not known). Safe on any thread
+// while the walk runs: it reads only what startWalk recorded.
+WalkFolder openWalkFolderBelow(char drive, const std::string& below, const ParentFolder* parent);
 
 // Keeps a folder of the drive just read; the oldest of those kept is let go.
 void holdWalkFolder(char drive, HeldFolder folder);

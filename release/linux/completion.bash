@@ -1,7 +1,7 @@
 # bash completion for cadclean                             -*- shell-script -*-
 # Options as the program's own --help lists them, so that a new option
-# completes without a change here; a file after --log; otherwise folders
-# only, since cadclean takes folders.
+# completes without a change here; a file after --log, a number after -j;
+# otherwise folders only, since cadclean takes folders.
 
 _cadclean()
 {
@@ -14,6 +14,10 @@ _cadclean()
             ;;
         --log)
             _filedir
+            return
+            ;;
+        -j | --threads)
+            COMPREPLY=($(compgen -W '0 1 2 4 8' -- "$cur"))
             return
             ;;
     esac

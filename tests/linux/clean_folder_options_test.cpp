@@ -33,6 +33,12 @@ TEST(CleanFolderOptions, EveryWrongUseIsNamed)
         {{"--null", "/mnt/win"}, "--null goes with --list only"},
         {{"-0", "--yes", "/mnt/win"}, "--null goes with --list only"},
         {{"--list", "-0", "--json", "/mnt/win"}, "--null and --json do not go together"},
+        {{"-j", "/mnt/win"}, "-j (--threads) takes a number of threads from 0 to 64, not '/mnt/win'"},
+        {{"/mnt/win", "--threads"}, "-j (--threads) takes a number of threads from 0 to 64"},
+        {{"-j65", "/mnt/win"}, "not '65'"},
+        {{"--threads=-1", "/mnt/win"}, "not '-1'"},
+        {{"--threads=", "/mnt/win"}, "not ''"},
+        {{"-j", "4x", "/mnt/win"}, "not '4x'"},
     };
     for (const WrongUse& row : cases) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));
@@ -67,6 +73,16 @@ TEST(CleanFolderOptions, OptionsAndTheFolderAreTakenInAnyOrder)
     EXPECT_EQ(parseCleanFolderArguments({"--log=/tmp/y.log", "/mnt/a"}).options.logFile, "/tmp/y.log");
     EXPECT_TRUE(parseCleanFolderArguments({"--all-windows-disks", "--list"}).options.allWindowsDisks);
     EXPECT_TRUE(parseCleanFolderArguments({"--names"}).options.names);
+    // The threads reading ahead: unset is the default; a number in any form.
+    EXPECT_FALSE(parseCleanFolderArguments({"/mnt/a"}).options.threads.has_value());
+    for (const auto& [arguments, threads] : std::vector<std::pair<std::vector<std::string>, unsigned>>{
+             {{"-j", "0", "/mnt/a"}, 0}, {{"-j8", "/mnt/a"}, 8}, {{"--threads", "64", "/mnt/a"}, 64},
+             {{"/mnt/a", "--threads=2"}, 2}}) {
+        const ParsedCommandLine parsed = parseCleanFolderArguments(arguments);
+        ASSERT_EQ(parsed.error, "") << arguments[0];
+        EXPECT_EQ(parsed.options.threads, threads) << arguments[0];
+        EXPECT_EQ(parsed.options.folders, std::vector<std::string>{"/mnt/a"});
+    }
     for (const char* null : {"-0", "--null"}) {
         const ParsedCommandLine raw = parseCleanFolderArguments({null, "/mnt/win", "--list"});
         ASSERT_EQ(raw.error, "");

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char usageBeforeNames[] = R"(usage: cadclean [--list [-0]] [--yes] [-x] [--json] [--log FILE] FOLDER...
+constexpr char usageBeforeNames[] = R"(usage: cadclean [--list [-0]|--yes] [-x] [-j N] [--json] [--log FILE] FOLDER...
        cadclean [the same options, but no FOLDER] --all-windows-disks
        cadclean --names | --help | --version
 
@@ -52,6 +52,10 @@ changed.
                      the log only to --log (fields: man cadclean)
   --log FILE         append the log and the report to FILE (UTF-8), with the
                      time and which drive letter is which folder
+  -j N, --threads N  read the folders next in turn on N threads besides the
+                     clean's own, so that the disk's waits overlap (default:
+                     4); -j 0 reads one folder at a time, sparing a failing
+                     disk
   --names            print the names above, one a line, and nothing else
   --help             this text
   --version          the version
@@ -124,11 +128,27 @@ ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& argu
     CleanFolderOptions& options = parsed.options;
     bool optionsEnded = false;
     bool logFileExpected = false;
+    bool threadsExpected = false;
     const auto fail = [&parsed](std::string error) {
         parsed.error = std::move(error);
         return parsed;
     };
+    const auto takeThreads = [&options](std::string_view count) {
+        unsigned value = 0;
+        if (count.empty() || count.size() > 2 || count.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        for (const char digit : count) value = value * 10 + static_cast<unsigned>(digit - '0');
+        if (value > mostThreads) return false;
+        options.threads = value;
+        return true;
+    };
+    const std::string threadsWanted = "-j (--threads) takes a number of threads from 0 to " + std::to_string(mostThreads);
     for (const std::string& argument : arguments) {
+        if (threadsExpected) {
+            if (!takeThreads(argument)) return fail(threadsWanted + ", not '" + argument + "'");
+            threadsExpected = false;
+            continue;
+        }
         if (logFileExpected) {
             if (argument.empty()) return fail("--log takes a file name, not an empty text");
             options.logFile = argument;
@@ -141,6 +161,11 @@ ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& argu
             else if (argument.starts_with("--log=")) {
                 options.logFile = argument.substr(6);
                 if (options.logFile.empty()) return fail("--log takes a file name, not an empty text");
+            }
+            else if (argument == "-j" || argument == "--threads") threadsExpected = true;
+            else if (argument.starts_with("--threads=") || (argument.starts_with("-j") && argument.size() > 2)) {
+                const std::string_view count = std::string_view(argument).substr(argument[1] == 'j' ? 2 : 10);
+                if (!takeThreads(count)) return fail(threadsWanted + ", not '" + std::string(count) + "'");
             }
             else if (argument == "--json") options.json = true;
             else if (argument == "--names") options.names = true;
@@ -158,6 +183,7 @@ ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& argu
         options.folders.push_back(argument);
     }
     if (logFileExpected) return fail("--log takes a file name");
+    if (threadsExpected) return fail(threadsWanted);
     if (options.help || options.version || options.names) return parsed;
     if (options.allWindowsDisks && !options.folders.empty())
         return fail("--all-windows-disks takes no folder: it finds the folders itself");

@@ -1,6 +1,7 @@
 #pragma once
 // The Linux clean's command line.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct CleanFolderOptions {
     std::string logFile;         // --log FILE: the log appended to FILE
     bool names = false;          // --names: the infection names, one a line
     bool nullTerminated = false; // --null: --list's paths as bytes, each ended by a NUL
+    std::optional<unsigned> threads; // --threads N: folders read ahead on N threads (0: none)
     bool help = false;
     bool version = false;
     std::vector<std::string> folders;  // in the order given: drive c:, d:, ... (q: left out)
@@ -24,6 +26,9 @@ struct ParsedCommandLine {
 };
 
 ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& arguments);
+
+// Threads reading ahead, at most: more only wait on one another.
+inline constexpr unsigned mostThreads = 64;
 
 // As many folders as the engine has drives (c: to z: but q:).
 inline constexpr std::size_t mostFolders = 23;

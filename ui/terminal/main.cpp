@@ -11,6 +11,7 @@
 
 #include "platform/linux/display_text.h"
 #include "platform/linux/folder_drive.h"
+#include "platform/linux/folder_read_ahead.h"
 #include "platform/linux/kernel_wait.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/linux/terminal.h"
@@ -136,6 +137,9 @@ int main(int argc, char** argv)
 
     {
         const KernelWaitWatcher watcher(tally.tops);
+        std::string letters;
+        for (const auto& [letter, path] : tally.tops) letters += letter;
+        const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads()));
         onMainWindowCreated();
         onScanClicked();
     }

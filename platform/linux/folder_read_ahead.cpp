@@ -1,0 +1,366 @@
+#include "platform/linux/folder_read_ahead.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "platform/linux/drive_path.h"
+#include "platform/linux/kernel_wait.h"
+#include "platform/linux/stop_signals.h"
+#include "platform/linux/walk_folders.h"
+
+namespace {
+
+// How far the readers may go ahead of the engine: folders read and not yet
+// taken (each holds a descriptor), and the bytes of their names and entries.
+// Enough that the waits of a cold disk overlap; far below the usual 1,024
+// descriptors and the program's few megabytes.
+constexpr std::size_t foldersAhead = 128;
+constexpr std::size_t bytesAhead = 8 * 1024 * 1024;
+// Folders whose descriptor is kept for their subfolders' opening, beneath
+// them, by name. The others' subfolders are opened beneath the top by their
+// whole path, as safely: a breadth-first walk of a wide tree has a whole
+// level of parents waiting.
+constexpr int parentsHeld = 256;
+// How often a wait for a reader looks for a stop signal: a condition
+// variable's wait is not ended by one.
+constexpr auto stopTestInterval = std::chrono::milliseconds(20);
+// A waiting engine is woken once this many folders are read in its order
+// (or no more are being read), a reader held back by the distance ahead
+// once this many folders were taken: a wake-up is a system call, and the
+// engine and the readers meet once a folder.
+constexpr std::size_t foldersAWakeUp = 8;
+// Listings kept empty, with their buffers, for the next folders.
+constexpr std::size_t spareListings = 8;
+
+// A folder read ahead whose subfolders wait to be read: their names and
+// listed inodes, and its descriptor while it is held.
+struct ParentOfJobs {
+    std::string folderText;
+    std::string below;
+    std::string names;  // the subfolders' names as the engine sees them, back to back
+    UniqueFd fd;
+    FolderIdentity identity;
+    std::atomic<int>* heldCount = nullptr;
+
+    ~ParentOfJobs()
+    {
+        if (fd.valid()) --*heldCount;
+    }
+};
+
+struct Job {
+    std::shared_ptr<ParentOfJobs> parent;  // none: a drive's top
+    char drive = 0;
+    std::uint32_t nameOffset = 0;
+    std::uint32_t nameLength = 0;
+    std::uint64_t inode = 0;
+};
+
+struct Slot {
+    std::shared_ptr<FolderListing> listing;  // its folderText set when the reading starts
+    std::optional<NotSearched> skipped;
+    int error = 0;
+    bool done = false;
+    std::size_t bytes = 0;
+    std::vector<Job> subfolders;  // queued behind every job once the folders before it are done
+};
+
+std::size_t bytesOf(const FolderListing& listing)
+{
+    return listing.names.capacity() + listing.entries.capacity() * sizeof(ListedEntry);
+}
+
+} // namespace
+
+struct ReadAheadState {
+    std::mutex lock;
+    std::condition_variable readerWake;  // a job to start, room ahead, or the end
+    std::condition_variable engineWake;  // a folder read, or a reader ended
+    std::deque<Job> jobs;                // in the engine's order, not started
+    std::deque<Slot> slots;              // started, in the engine's order; the first is the engine's next
+    std::size_t slotsQueued = 0;         // of the first slots, those whose subfolders are in `jobs`
+    std::size_t bytesHeld = 0;
+    std::vector<std::shared_ptr<FolderListing>> spares;
+    bool stopping = false;
+    bool inStep = true;
+    unsigned readersRunning = 0;
+    // Wake-ups only for whoever waits: a wake-up is a system call, and the
+    // engine and the readers meet once a folder.
+    unsigned readersIdle = 0;
+    unsigned readersBusy = 0;
+    bool engineWaits = false;
+    bool engineWaitsForStart = false;
+    std::atomic<int> parentsHeld = 0;
+
+    bool mayStart() const { return !jobs.empty() && slots.size() < foldersAhead && bytesHeld < bytesAhead; }
+
+    // The engine waits for the first slot.
+    bool engineMayGoOn() const
+    {
+        std::size_t done = 0;
+        while (done < slots.size() && done < foldersAWakeUp && slots[done].done) ++done;
+        return done == foldersAWakeUp || done == slots.size() || readersBusy == 0;
+    }
+
+    void queueSubfoldersOfDoneSlots()
+    {
+        while (slotsQueued < slots.size() && slots[slotsQueued].done) {
+            Slot& slot = slots[slotsQueued++];
+            for (Job& job : slot.subfolders) jobs.push_back(std::move(job));
+            slot.subfolders = {};
+        }
+    }
+
+    void wakeIdleReaders(std::size_t room = 1)
+    {
+        if (readersIdle > 0 && mayStart() && slots.size() + room <= foldersAhead) readerWake.notify_all();
+    }
+
+    void leaveStep()
+    {
+        inStep = false;
+        stopping = true;
+        readerWake.notify_all();
+    }
+};
+
+namespace {
+
+ReadAheadState* current = nullptr;
+
+std::string folderTextOf(const Job& job)
+{
+    if (!job.parent) return std::string{job.drive, ':', '\\'};
+    const ParentOfJobs& parent = *job.parent;
+    std::string text;
+    text.reserve(parent.folderText.size() + job.nameLength + 1);
+    text.append(parent.folderText).append(parent.names, job.nameOffset, job.nameLength).push_back('\\');
+    return text;
+}
+
+// Opens and reads one folder as the engine's thread would; its subfolders
+// become jobs.
+void readFolder(ReadAheadState& state, const Job& job, FolderListing& listing, Slot& result)
+{
+    const char letter = listing.folderText[0];
+    std::optional<std::string> below = folderBelowDrive(listing.folderText);
+    if (!below) {
+        result.skipped = NotSearched::unreadable;
+        result.error = EINVAL;
+        return;
+    }
+    listing.below = std::move(*below);
+    ParentFolder parent;
+    if (job.parent) {
+        parent.fd = job.parent->fd.get();
+        parent.identity = job.parent->identity;
+        parent.listedInode = job.inode;
+    }
+    WalkFolder opened = openWalkFolderBelow(letter, listing.below, job.parent ? &parent : nullptr);
+    if (opened.skipped) {
+        result.skipped = opened.skipped;
+        result.error = opened.error;
+        return;
+    }
+    listing.fd = std::move(opened.fd);
+    listing.identity = opened.identity;
+    result.error = readFolderEntries(listing);
+
+    std::shared_ptr<ParentOfJobs> subfolderParent;
+    for (const ListedEntry& entry : listing.entries) {
+        if (!entry.isFolder) continue;
+        if (!subfolderParent) subfolderParent = std::make_shared<ParentOfJobs>();
+        Job subfolder;
+        subfolder.drive = letter;
+        subfolder.nameOffset = static_cast<std::uint32_t>(subfolderParent->names.size());
+        subfolder.nameLength = entry.nameLength;
+        subfolder.inode = entry.inode;
+        subfolderParent->names.append(listing.nameOf(entry));
+        result.subfolders.push_back(std::move(subfolder));
+    }
+    if (result.subfolders.empty()) return;
+    subfolderParent->folderText = listing.folderText;
+    subfolderParent->below = listing.below;
+    subfolderParent->identity = listing.identity;
+    subfolderParent->heldCount = &state.parentsHeld;
+    if (++state.parentsHeld <= parentsHeld)
+        subfolderParent->fd = UniqueFd(fcntl(listing.fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!subfolderParent->fd.valid()) --state.parentsHeld;
+    for (Job& subfolder : result.subfolders) subfolder.parent = subfolderParent;
+}
+
+void readAhead(ReadAheadState& state)
+{
+    std::unique_lock lock(state.lock);
+    for (;;) {
+        if (!state.stopping && !state.mayStart()) {
+            ++state.readersIdle;
+            state.readerWake.wait(lock, [&state] { return state.stopping || state.mayStart(); });
+            --state.readersIdle;
+        }
+        if (state.stopping) break;
+        const Job job = std::move(state.jobs.front());
+        state.jobs.pop_front();
+        Slot& slot = state.slots.emplace_back();
+        if (state.spares.empty()) {
+            slot.listing = std::make_shared<FolderListing>();
+        } else {
+            slot.listing = std::move(state.spares.back());
+            state.spares.pop_back();
+        }
+        slot.listing->folderText = folderTextOf(job);
+        if (state.engineWaitsForStart) state.engineWake.notify_one();
+        // The slot stays where it is while it is not done: the engine takes
+        // only done slots, from the front.
+        FolderListing& listing = *slot.listing;
+        Slot result;
+        ++state.readersBusy;
+        lock.unlock();
+        readFolder(state, job, listing, result);
+        const std::size_t bytes = bytesOf(listing);
+        lock.lock();
+        --state.readersBusy;
+        slot.skipped = result.skipped;
+        slot.error = result.error;
+        slot.subfolders = std::move(result.subfolders);
+        slot.bytes = bytes;
+        slot.done = true;
+        state.bytesHeld += bytes;
+        state.queueSubfoldersOfDoneSlots();
+        if (state.engineWaits && state.engineMayGoOn()) state.engineWake.notify_one();
+        state.wakeIdleReaders();
+    }
+    --state.readersRunning;
+    state.engineWake.notify_one();
+}
+
+} // namespace
+
+FolderReadAhead::FolderReadAhead(std::string_view letters, unsigned threads) : state_(std::make_unique<ReadAheadState>())
+{
+    if (threads == 0) return;
+    for (const char letter : letters) {
+        Job top;
+        top.drive = letter;
+        state_->jobs.push_back(std::move(top));
+    }
+    // The readers never take a stop signal: the engine's thread does, and
+    // ends them.
+    const sigset_t blocked = stopSignalSet();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    for (unsigned index = 0; index < threads; ++index) {
+        ++state_->readersRunning;
+        try {
+            readers_.emplace_back(readAhead, std::ref(*state_));
+        } catch (const std::system_error&) {
+            --state_->readersRunning;
+            break;  // fewer threads than asked: those started read ahead
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!readers_.empty()) current = state_.get();
+}
+
+FolderReadAhead::~FolderReadAhead()
+{
+    current = nullptr;
+    std::unique_lock lock(state_->lock);
+    state_->stopping = true;
+    state_->readerWake.notify_all();
+    // A reader held in the kernel (a FUSE file system that does not answer)
+    // holds the end as the engine's own reading would: the wait is marked,
+    // and a second stop signal ends the program.
+    std::optional<KernelWait> wait;
+    while (state_->readersRunning > 0) {
+        if (!wait) {
+            const auto reading = std::find_if(state_->slots.begin(), state_->slots.end(),
+                                              [](const Slot& slot) { return !slot.done; });
+            if (reading != state_->slots.end()) {
+                const std::string& text = reading->listing->folderText;
+                wait.emplace(text[0], folderBelowDrive(text).value_or(std::string()));
+            }
+        }
+        state_->engineWake.wait_for(lock, stopTestInterval);
+    }
+    lock.unlock();
+    for (std::thread& reader : readers_) reader.join();
+}
+
+bool FolderReadAhead::inStep() const
+{
+    const std::scoped_lock lock(state_->lock);
+    return state_->inStep;
+}
+
+namespace {
+
+ListingRead stoppedWhileWaiting()
+{
+    ListingRead read;
+    read.listing = std::make_shared<FolderListing>();
+    return read;
+}
+
+} // namespace
+
+std::optional<ListingRead> takeReadAhead(std::string_view folderText)
+{
+    if (!current) return std::nullopt;
+    ReadAheadState& state = *current;
+    std::unique_lock lock(state.lock);
+    if (!state.inStep) return std::nullopt;
+    // The folder's job is queued once its parent is read: a reader starts it soon.
+    while (state.slots.empty()) {
+        if (state.jobs.empty() || state.stopping) {
+            state.leaveStep();
+            return std::nullopt;
+        }
+        if (stopSignal() != 0) return stoppedWhileWaiting();
+        state.engineWaitsForStart = true;
+        state.engineWake.wait_for(lock, stopTestInterval);
+        state.engineWaitsForStart = false;
+    }
+    Slot& next = state.slots.front();
+    if (next.listing->folderText != folderText) {
+        state.leaveStep();
+        return std::nullopt;
+    }
+    if (!next.done) {
+        const KernelWait wait(folderText[0], folderBelowDrive(folderText).value_or(std::string()));
+        state.engineWaits = true;
+        while (!next.done && stopSignal() == 0)
+            state.engineWake.wait_for(lock, stopTestInterval, [&state] { return state.engineMayGoOn(); });
+        state.engineWaits = false;
+        if (!next.done) return stoppedWhileWaiting();
+    }
+    ListingRead read{std::move(next.listing), next.skipped, next.error};
+    state.bytesHeld -= next.bytes;
+    state.slots.pop_front();
+    --state.slotsQueued;
+    state.wakeIdleReaders(foldersAWakeUp);
+    return read;
+}
+
+void returnListing(std::shared_ptr<FolderListing> listing)
+{
+    if (!current || !listing || listing.use_count() != 1) return;
+    clearListing(*listing);
+    const std::scoped_lock lock(current->lock);
+    if (current->spares.size() < spareListings) current->spares.push_back(std::move(listing));
+}
+
+unsigned defaultReadAheadThreads()
+{
+    return 4;
+}
