@@ -78,10 +78,10 @@ TEST(CleanFolderOptions, OptionsAndTheFolderAreTakenInAnyOrder)
     for (const auto& [arguments, threads] : std::vector<std::pair<std::vector<std::string>, unsigned>>{
              {{"-j", "0", "/mnt/a"}, 0}, {{"-j8", "/mnt/a"}, 8}, {{"--threads", "64", "/mnt/a"}, 64},
              {{"/mnt/a", "--threads=2"}, 2}}) {
-        const ParsedCommandLine parsed = parseCleanFolderArguments(arguments);
-        ASSERT_EQ(parsed.error, "") << arguments[0];
-        EXPECT_EQ(parsed.options.threads, threads) << arguments[0];
-        EXPECT_EQ(parsed.options.folders, std::vector<std::string>{"/mnt/a"});
+        const ParsedCommandLine withThreads = parseCleanFolderArguments(arguments);
+        ASSERT_EQ(withThreads.error, "") << arguments[0];
+        EXPECT_EQ(withThreads.options.threads, threads) << arguments[0];
+        EXPECT_EQ(withThreads.options.folders, std::vector<std::string>{"/mnt/a"});
     }
     for (const char* null : {"-0", "--null"}) {
         const ParsedCommandLine raw = parseCleanFolderArguments({null, "/mnt/win", "--list"});
