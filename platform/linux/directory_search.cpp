@@ -168,6 +168,16 @@ int checkDeletable(int folder, const std::string& name)
     return S_ISDIR(status.st_mode) ? EISDIR : 0;
 }
 
+// The folder read a while ago (ahead of its turn, on a slow disk seconds
+// ago) is still the one at its path beneath the top: one moved out of the
+// tree since is not cleaned where it now lies.
+bool stillInPlace(const FolderDrive& drive, const std::string& below, const FolderIdentity& read)
+{
+    const UniqueFd now = openFolderBeneath(drive.top.get(), below, drive.rules);
+    FolderIdentity identity;
+    return now.valid() && identifyFolder(now.get(), identity) && identity.sameFile(read);
+}
+
 } // namespace
 
 void mountFolderDrive(char letter, FolderDrive settings)
@@ -272,7 +282,9 @@ bool deleteSystemFile(const std::string& path)
 
     // A deletion is counted for a second stop signal as soon as it is made.
     const StopSignalsHeld held;
-    int error = folder < 0 ? errno : checkDeletable(folder, split->name);
+    int error = folder < 0 ? errno : 0;
+    if (error == 0 && !ownFolder.valid() && !stillInPlace(drive, split->folder, heldListing->identity)) error = ENOENT;
+    if (error == 0) error = checkDeletable(folder, split->name);
     if (error == 0 && !drive.listOnly && unlinkat(folder, split->name.c_str(), 0) != 0) error = errno;
     markMet(split->drive, split->folder, swapSeparators(split->name));
     if (drive.fileMet) drive.fileMet({split->drive, split->folder, split->name, error});

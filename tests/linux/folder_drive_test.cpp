@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/linux/folder_read_ahead.h"
 #include "platform/linux/terminal.h"
 #include "scan/directory_walk.h"
 #include "scan/infection_removal.h"
@@ -297,3 +298,71 @@ TEST_F(FolderDriveTest, AMountBelowIsCheckedBeforeItIsEntered)
 }
 
 } // namespace
+
+// Listings read ahead on other threads change nothing of the walk: the
+// same files met in the same order, the same folders not searched, and the
+// readers keep to the engine's order to the end (none is read twice).
+TEST_F(FolderDriveTest, ReadingAheadFindsWhatTheWalkAloneFindsInTheSameOrder)
+{
+    for (int parent = 0; parent < 300; ++parent) {  // more parents than are held, more folders than read ahead
+        const std::string folder = "disk/wide/f" + std::to_string(parent);
+        temp.addFile(folder + "/sub/" + (parent % 7 == 0 ? "ACAD.lsp" : "plan.dwg"));
+    }
+    std::string chain = "disk/chain";
+    for (int depth = 0; depth < 40; ++depth) chain += "/d";
+    temp.addFile(chain + "/acaddoc.lsp");
+    temp.addFile("disk/back\\slash/acad.vlx");
+    temp.addFile("disk/\xb9\xfa\xbc\xd2/lcm.fas");
+    temp.addFolder("disk/acad.lsp/inside");
+    temp.addFile("disk/acad.lsp/inside/acad.sys");
+    symlink((temp / "outside").c_str(), (temp / "disk/wide/link-out").c_str());
+    temp.addFile("other/acad.fas");
+    temp.addFile("other/wide/f0/sub/acad.fas");
+
+    std::vector<std::string> alone;
+    for (const unsigned threads : {0U, 1U, 4U, 64U}) {
+        SCOPED_TRACE(threads);
+        outcomes.clear();
+        troubles.clear();
+        unmountFolderDrives();
+        mount(true);
+        mount(true, false, 'e', "other");
+        const FolderReadAhead readAhead("de", threads);
+        ASSERT_TRUE(walk());
+        EXPECT_TRUE(readAhead.inStep());
+        std::vector<std::string> met;
+        for (const FileOutcome& outcome : outcomes)
+            met.push_back(std::string(1, outcome.drive) + "|" + outcome.below + "|" + outcome.name);
+        if (threads == 0) alone = met;
+        EXPECT_EQ(met, alone);
+        EXPECT_TRUE(troubles.empty());
+    }
+    EXPECT_EQ(alone.size(), 43u + 4u + 2u);
+    expectOutsideUntouched();
+}
+
+// A folder read (ahead of its turn, or a moment ago) and then moved out of
+// the tree, a link to it left in its place, is not cleaned where it now lies.
+TEST_F(FolderDriveTest, AFolderMovedOutAfterItWasReadIsNotCleanedThere)
+{
+    temp.addFile("disk/sub/acad.lsp");
+    for (const unsigned threads : {0U, 2U}) {
+        SCOPED_TRACE(threads);
+        unmountFolderDrives();
+        mount();
+        const FolderReadAhead readAhead("d", threads);
+        FindState search;
+        ASSERT_EQ(findFile("d:\\*.*", directoriesOnly, search), "sub");
+        closeSearch(search);
+        ASSERT_EQ(findFile("d:\\sub\\acad.lsp", nonDirectories, search), "acad.lsp");
+        closeSearch(search);
+
+        rename((temp / "disk/sub").c_str(), (temp / "moved-out").c_str());
+        symlink((temp / "moved-out").c_str(), (temp / "disk/sub").c_str());
+
+        EXPECT_FALSE(deleteFile("d:\\sub\\acad.lsp"));
+        EXPECT_TRUE(temp.exists("moved-out/acad.lsp"));
+        unlink((temp / "disk/sub").c_str());
+        rename((temp / "moved-out").c_str(), (temp / "disk/sub").c_str());
+    }
+}

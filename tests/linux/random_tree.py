@@ -110,7 +110,12 @@ def main():
         raw = subprocess.run(command + ["--list", "--null", top], capture_output=True)
         raw_paths = [path for path in raw.stdout.split(b"\0") if path]
         listed_paths = {os.fsdecode(path) for path in raw_paths}
-        cleaned = subprocess.run(command + ["--yes", top], capture_output=True, text=True)
+        # The walk's order and what it finds are the same however many
+        # threads read ahead: the list comes out byte for byte the same.
+        threaded = {threads: subprocess.run(command + ["--list", "-j", str(threads), top], capture_output=True)
+                    for threads in (0, 1, 64)}
+        clean_threads = ("0", "1", "4", "64")[number % 4]
+        cleaned = subprocess.run(command + ["--yes", "-j", clean_threads, top], capture_output=True, text=True)
         deleted = before - all_entries(top)
 
         problems = []
@@ -123,10 +128,13 @@ def main():
         if listed_paths != expected:
             problems.append(f"--list differs from find: only listed {sorted(listed_paths - expected)}, "
                             f"only found {sorted(expected - listed_paths)}")
+        for threads, run in threaded.items():
+            if (run.returncode, run.stdout) != (listed.returncode, listed.stdout):
+                problems.append(f"--list -j {threads} differs from --list (exit code {run.returncode})")
         if cleaned.returncode != 0:
-            problems.append(f"clean exit code {cleaned.returncode}: {cleaned.stdout[-500:]}")
+            problems.append(f"clean -j {clean_threads} exit code {cleaned.returncode}: {cleaned.stdout[-500:]}")
         if deleted != expected:
-            problems.append(f"deleted differs from find: {sorted(deleted ^ expected)}")
+            problems.append(f"clean -j {clean_threads} deleted differs from find: {sorted(deleted ^ expected)}")
         if not os.path.exists(os.path.join(outside, "acad.lsp")) or not os.path.exists(
                 os.path.join(outside, "sub", "acad.fas")):
             problems.append("a file outside went")
