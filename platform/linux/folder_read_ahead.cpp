@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -44,7 +45,10 @@ constexpr auto stopTestInterval = std::chrono::milliseconds(20);
 // (or no more are being read), a reader held back by the distance ahead
 // once this many folders were taken: a wake-up is a system call, and the
 // engine and the readers meet once a folder.
-constexpr std::size_t foldersAWakeUp = 8;
+constexpr std::size_t foldersAWakeUp = 16;
+// Folders a reader takes at once, and folders the engine's thread takes at
+// once: every meeting at the lock is a chance to wait on another thread.
+constexpr std::size_t foldersAReader = 8;
 // Listings kept empty, with their buffers, for the next folders.
 constexpr std::size_t spareListings = 8;
 
@@ -106,6 +110,10 @@ struct ReadAheadState {
     unsigned readersBusy = 0;
     bool engineWaits = false;
     bool engineWaitsForStart = false;
+    // The engine's thread alone: folders taken from the slots and not yet
+    // asked for, in order, and listings it is done with.
+    std::deque<ListingRead> taken;
+    std::vector<std::shared_ptr<FolderListing>> returned;
     std::size_t foldersAhead = mostFoldersAhead;
     int mostParents = static_cast<int>(mostParentsHeld);
     std::atomic<int> parentsHeld = 0;
@@ -145,6 +153,13 @@ struct ReadAheadState {
 namespace {
 
 ReadAheadState* current = nullptr;
+
+ListingRead stoppedWhileWaiting()
+{
+    ListingRead read;
+    read.listing = std::make_shared<FolderListing>();
+    return read;
+}
 
 std::string folderTextOf(const Job& job)
 {
@@ -209,6 +224,10 @@ void readFolder(ReadAheadState& state, const Job& job, FolderListing& listing, S
 
 void readAhead(ReadAheadState& state)
 {
+    std::array<Job, foldersAReader> jobs;
+    std::array<Slot*, foldersAReader> slots{};
+    std::array<Slot, foldersAReader> results;
+    std::array<std::size_t, foldersAReader> bytes{};
     std::unique_lock lock(state.lock);
     for (;;) {
         if (!state.stopping && !state.mayStart()) {
@@ -217,33 +236,42 @@ void readAhead(ReadAheadState& state)
             --state.readersIdle;
         }
         if (state.stopping) break;
-        const Job job = std::move(state.jobs.front());
-        state.jobs.pop_front();
-        Slot& slot = state.slots.emplace_back();
-        if (state.spares.empty()) {
-            slot.listing = std::make_shared<FolderListing>();
-        } else {
-            slot.listing = std::move(state.spares.back());
-            state.spares.pop_back();
+        std::size_t count = 0;
+        for (; count < foldersAReader && state.mayStart(); ++count) {
+            jobs[count] = std::move(state.jobs.front());
+            state.jobs.pop_front();
+            Slot& slot = state.slots.emplace_back();
+            if (state.spares.empty()) {
+                slot.listing = std::make_shared<FolderListing>();
+            } else {
+                slot.listing = std::move(state.spares.back());
+                state.spares.pop_back();
+            }
+            slot.listing->folderText = folderTextOf(jobs[count]);
+            // The slot stays where it is while it is not done: the engine
+            // takes only done slots, from the front.
+            slots[count] = &slot;
         }
-        slot.listing->folderText = folderTextOf(job);
         if (state.engineWaitsForStart) state.engineWake.notify_one();
-        // The slot stays where it is while it is not done: the engine takes
-        // only done slots, from the front.
-        FolderListing& listing = *slot.listing;
-        Slot result;
         ++state.readersBusy;
         lock.unlock();
-        readFolder(state, job, listing, result);
-        const std::size_t bytes = bytesOf(listing);
+        for (std::size_t index = 0; index < count; ++index) {
+            results[index] = Slot();
+            readFolder(state, jobs[index], *slots[index]->listing, results[index]);
+            bytes[index] = bytesOf(*slots[index]->listing);
+            jobs[index] = Job();
+        }
         lock.lock();
         --state.readersBusy;
-        slot.skipped = result.skipped;
-        slot.error = result.error;
-        slot.subfolders = std::move(result.subfolders);
-        slot.bytes = bytes;
-        slot.done = true;
-        state.bytesHeld += bytes;
+        for (std::size_t index = 0; index < count; ++index) {
+            Slot& slot = *slots[index];
+            slot.skipped = results[index].skipped;
+            slot.error = results[index].error;
+            slot.subfolders = std::move(results[index].subfolders);
+            slot.bytes = bytes[index];
+            slot.done = true;
+            state.bytesHeld += bytes[index];
+        }
         state.queueSubfoldersOfDoneSlots();
         if (state.engineWaits && state.engineMayGoOn()) state.engineWake.notify_one();
         state.wakeIdleReaders();
@@ -318,11 +346,48 @@ bool FolderReadAhead::inStep() const
 
 namespace {
 
-ListingRead stoppedWhileWaiting()
+// Waits for the next slot, which must be the folder's, and moves it and the
+// slots done behind it to the engine's own queue; false when the engine is
+// out of step.
+bool takeSlots(ReadAheadState& state, std::string_view folderText)
 {
-    ListingRead read;
-    read.listing = std::make_shared<FolderListing>();
-    return read;
+    std::unique_lock lock(state.lock);
+    for (std::shared_ptr<FolderListing>& listing : state.returned)
+        if (state.spares.size() < spareListings) state.spares.push_back(std::move(listing));
+    state.returned.clear();
+    // The folder's job is queued once its parent is read: a reader starts it soon.
+    while (state.slots.empty()) {
+        if (state.jobs.empty() || state.stopping) {
+            state.leaveStep();
+            return false;
+        }
+        if (stopSignal() != 0) return true;
+        state.engineWaitsForStart = true;
+        state.engineWake.wait_for(lock, stopTestInterval);
+        state.engineWaitsForStart = false;
+    }
+    Slot& next = state.slots.front();
+    if (next.listing->folderText != folderText) {
+        state.leaveStep();
+        return false;
+    }
+    if (!next.done) {
+        const KernelWait wait(folderText[0], folderBelowDrive(folderText).value_or(std::string()));
+        state.engineWaits = true;
+        while (!next.done && stopSignal() == 0)
+            state.engineWake.wait_for(lock, stopTestInterval, [&state] { return state.engineMayGoOn(); });
+        state.engineWaits = false;
+        if (!next.done) return true;
+    }
+    while (!state.slots.empty() && state.slots.front().done && state.taken.size() < foldersAWakeUp) {
+        Slot& done = state.slots.front();
+        state.taken.push_back({std::move(done.listing), done.skipped, done.error});
+        state.bytesHeld -= done.bytes;
+        state.slots.pop_front();
+        --state.slotsQueued;
+    }
+    state.wakeIdleReaders(foldersAWakeUp);
+    return true;
 }
 
 } // namespace
@@ -331,37 +396,19 @@ std::optional<ListingRead> takeReadAhead(std::string_view folderText)
 {
     if (!current) return std::nullopt;
     ReadAheadState& state = *current;
-    std::unique_lock lock(state.lock);
     if (!state.inStep) return std::nullopt;
-    // The folder's job is queued once its parent is read: a reader starts it soon.
-    while (state.slots.empty()) {
-        if (state.jobs.empty() || state.stopping) {
-            state.leaveStep();
-            return std::nullopt;
-        }
-        if (stopSignal() != 0) return stoppedWhileWaiting();
-        state.engineWaitsForStart = true;
-        state.engineWake.wait_for(lock, stopTestInterval);
-        state.engineWaitsForStart = false;
+    if (state.taken.empty()) {
+        if (!takeSlots(state, folderText)) return std::nullopt;
+        if (state.taken.empty()) return stoppedWhileWaiting();
     }
-    Slot& next = state.slots.front();
-    if (next.listing->folderText != folderText) {
+    if (state.taken.front().listing->folderText != folderText) {
+        state.taken.clear();
+        const std::scoped_lock lock(state.lock);
         state.leaveStep();
         return std::nullopt;
     }
-    if (!next.done) {
-        const KernelWait wait(folderText[0], folderBelowDrive(folderText).value_or(std::string()));
-        state.engineWaits = true;
-        while (!next.done && stopSignal() == 0)
-            state.engineWake.wait_for(lock, stopTestInterval, [&state] { return state.engineMayGoOn(); });
-        state.engineWaits = false;
-        if (!next.done) return stoppedWhileWaiting();
-    }
-    ListingRead read{std::move(next.listing), next.skipped, next.error};
-    state.bytesHeld -= next.bytes;
-    state.slots.pop_front();
-    --state.slotsQueued;
-    state.wakeIdleReaders(foldersAWakeUp);
+    ListingRead read = std::move(state.taken.front());
+    state.taken.pop_front();
     return read;
 }
 
@@ -369,8 +416,7 @@ void returnListing(std::shared_ptr<FolderListing> listing)
 {
     if (!current || !listing || listing.use_count() != 1) return;
     clearListing(*listing);
-    const std::scoped_lock lock(current->lock);
-    if (current->spares.size() < spareListings) current->spares.push_back(std::move(listing));
+    if (current->returned.size() < spareListings) current->returned.push_back(std::move(listing));
 }
 
 unsigned defaultReadAheadThreads()
