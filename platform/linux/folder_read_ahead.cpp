@@ -48,6 +48,7 @@ constexpr auto stopTestInterval = std::chrono::milliseconds(20);
 constexpr std::size_t foldersAWakeUp = 16;
 // Folders a reader takes at once, and folders the engine's thread takes at
 // once: every meeting at the lock is a chance to wait on another thread.
+// A reader hands each folder over as soon as it is read.
 constexpr std::size_t foldersAReader = 8;
 // Listings kept empty, with their buffers, for the next folders.
 constexpr std::size_t spareListings = 8;
@@ -137,9 +138,12 @@ struct ReadAheadState {
         }
     }
 
+    // Wakes the readers held back once `room` folders can be started (or
+    // none is left to the engine: it would wait for them).
     void wakeIdleReaders(std::size_t room = 1)
     {
-        if (readersIdle > 0 && mayStart() && slots.size() + room <= foldersAhead) readerWake.notify_all();
+        if (readersIdle > 0 && mayStart() && (slots.empty() || slots.size() + room <= foldersAhead))
+            readerWake.notify_all();
     }
 
     void leaveStep()
@@ -226,8 +230,6 @@ void readAhead(ReadAheadState& state)
 {
     std::array<Job, foldersAReader> jobs;
     std::array<Slot*, foldersAReader> slots{};
-    std::array<Slot, foldersAReader> results;
-    std::array<std::size_t, foldersAReader> bytes{};
     std::unique_lock lock(state.lock);
     for (;;) {
         if (!state.stopping && !state.mayStart()) {
@@ -254,27 +256,28 @@ void readAhead(ReadAheadState& state)
         }
         if (state.engineWaitsForStart) state.engineWake.notify_one();
         ++state.readersBusy;
-        lock.unlock();
+        // Each folder is handed over as soon as it is read: one the kernel
+        // holds (a FUSE file system that does not answer) must not hold back
+        // those read before it.
         for (std::size_t index = 0; index < count; ++index) {
-            results[index] = Slot();
-            readFolder(state, jobs[index], *slots[index]->listing, results[index]);
-            bytes[index] = bytesOf(*slots[index]->listing);
+            lock.unlock();
+            Slot result;
+            readFolder(state, jobs[index], *slots[index]->listing, result);
+            const std::size_t bytes = bytesOf(*slots[index]->listing);
             jobs[index] = Job();
-        }
-        lock.lock();
-        --state.readersBusy;
-        for (std::size_t index = 0; index < count; ++index) {
+            lock.lock();
             Slot& slot = *slots[index];
-            slot.skipped = results[index].skipped;
-            slot.error = results[index].error;
-            slot.subfolders = std::move(results[index].subfolders);
-            slot.bytes = bytes[index];
+            slot.skipped = result.skipped;
+            slot.error = result.error;
+            slot.subfolders = std::move(result.subfolders);
+            slot.bytes = bytes;
             slot.done = true;
-            state.bytesHeld += bytes[index];
+            state.bytesHeld += bytes;
+            state.queueSubfoldersOfDoneSlots();
+            if (state.engineWaits && state.engineMayGoOn()) state.engineWake.notify_one();
+            state.wakeIdleReaders();
         }
-        state.queueSubfoldersOfDoneSlots();
-        if (state.engineWaits && state.engineMayGoOn()) state.engineWake.notify_one();
-        state.wakeIdleReaders();
+        --state.readersBusy;
     }
     --state.readersRunning;
     state.engineWake.notify_one();
@@ -362,6 +365,7 @@ bool takeSlots(ReadAheadState& state, std::string_view folderText)
             return false;
         }
         if (stopSignal() != 0) return true;
+        state.wakeIdleReaders();
         state.engineWaitsForStart = true;
         state.engineWake.wait_for(lock, stopTestInterval);
         state.engineWaitsForStart = false;
