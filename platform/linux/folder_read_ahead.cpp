@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,15 +23,20 @@ namespace {
 
 // How far the readers may go ahead of the engine: folders read and not yet
 // taken (each holds a descriptor), and the bytes of their names and entries.
-// Enough that the waits of a cold disk overlap; far below the usual 1,024
-// descriptors and the program's few megabytes.
-constexpr std::size_t foldersAhead = 128;
+// Enough that the waits of a cold disk overlap; within the program's few
+// megabytes.
+constexpr std::size_t mostFoldersAhead = 128;
 constexpr std::size_t bytesAhead = 8 * 1024 * 1024;
 // Folders whose descriptor is kept for their subfolders' opening, beneath
 // them, by name. The others' subfolders are opened beneath the top by their
 // whole path, as safely: a breadth-first walk of a wide tree has a whole
 // level of parents waiting.
-constexpr int parentsHeld = 256;
+constexpr std::size_t mostParentsHeld = 256;
+// The descriptors the read-ahead may hold are at most three eighths of those
+// the process may open (usually 1,024: 128 folders and 256 parents): a
+// folder must never go unsearched for want of one. Below this many, nothing
+// is read ahead.
+constexpr rlim_t fewestDescriptors = 64;
 // How often a wait for a reader looks for a stop signal: a condition
 // variable's wait is not ended by one.
 constexpr auto stopTestInterval = std::chrono::milliseconds(20);
@@ -100,6 +106,8 @@ struct ReadAheadState {
     unsigned readersBusy = 0;
     bool engineWaits = false;
     bool engineWaitsForStart = false;
+    std::size_t foldersAhead = mostFoldersAhead;
+    int mostParents = static_cast<int>(mostParentsHeld);
     std::atomic<int> parentsHeld = 0;
 
     bool mayStart() const { return !jobs.empty() && slots.size() < foldersAhead && bytesHeld < bytesAhead; }
@@ -193,7 +201,7 @@ void readFolder(ReadAheadState& state, const Job& job, FolderListing& listing, S
     subfolderParent->below = listing.below;
     subfolderParent->identity = listing.identity;
     subfolderParent->heldCount = &state.parentsHeld;
-    if (++state.parentsHeld <= parentsHeld)
+    if (++state.parentsHeld <= state.mostParents)
         subfolderParent->fd = UniqueFd(fcntl(listing.fd.get(), F_DUPFD_CLOEXEC, 0));
     if (!subfolderParent->fd.valid()) --state.parentsHeld;
     for (Job& subfolder : result.subfolders) subfolder.parent = subfolderParent;
@@ -248,7 +256,12 @@ void readAhead(ReadAheadState& state)
 
 FolderReadAhead::FolderReadAhead(std::string_view letters, unsigned threads) : state_(std::make_unique<ReadAheadState>())
 {
+    rlimit descriptors {};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur < fewestDescriptors) return;
     if (threads == 0) return;
+    const auto held = static_cast<std::size_t>(std::min<rlim_t>(descriptors.rlim_cur / 8 * 3, 1024));
+    state_->foldersAhead = std::min(mostFoldersAhead, held / 3);
+    state_->mostParents = static_cast<int>(std::min(mostParentsHeld, held - state_->foldersAhead));
     for (const char letter : letters) {
         Job top;
         top.drive = letter;

@@ -229,8 +229,10 @@ void appendText(Control control, const std::string& text)
 
 void setCaption(Control control, const std::string& text)
 {
-    // The log is cleared at the start of a scan: a terminal keeps what it showed.
-    if (control == logBox) return;
+    // The log is cleared at the start of a scan: a terminal keeps what it
+    // showed. Without a progress line nothing shows the counters: the two
+    // captions of every file are not kept.
+    if (control == logBox || terminal().progress == ProgressStyle::none) return;
     const std::scoped_lock lock(terminalLock);
     terminal().captions[control] = text;
 }

@@ -767,16 +767,21 @@ case_fuse_hang() {
 
   # On a terminal: the progress line names the folder waited on; Ctrl-C
   # asks to stop, and a line on standard error says what holds it and what
-  # frees it; a second Ctrl-C then ends the program.
-  python3 - "$program" "$disk" "$root/hang.out" "$root/hang.tty" <<'PYTHON' || fail "a hung FUSE mount: $(tail -c 2000 "$root/hang.tty" | cat -v)"
+  # frees it; a second Ctrl-C then ends the program. Once with the folder
+  # read ahead by a thread that the kernel holds while the clean's own
+  # thread waits for it, once with the clean's own thread held (-j 0).
+  local threads
+  for threads in 4 0; do
+    echo infection >"$disk/a-first/acad.lsp"
+    python3 - "$program" "$disk" "$root/hang.out" "$root/hang.tty" "$threads" <<'PYTHON' || fail "a hung FUSE mount, -j $threads: $(tail -c 2000 "$root/hang.tty" | cat -v)"
 import os, pty, select, signal, sys, termios, time
-program, disk, out, transcript = sys.argv[1:5]
+program, disk, out, transcript, threads = sys.argv[1:6]
 log_file = os.open(out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
 pid, terminal = pty.fork()
 if pid == 0:
     os.dup2(log_file, 1)
     os.environ["TERM"] = "xterm"
-    os.execv(program, [program, "--yes", disk])
+    os.execv(program, [program, "--yes", "-j", threads, disk])
 # Wide enough for the whole folder on the progress line.
 termios.tcsetwinsize(terminal, (24, 200))
 output = b""
@@ -816,10 +821,11 @@ if not ended:
     os.waitpid(pid, 0)
     sys.exit("a second Ctrl-C did not end the program held by the kernel")
 PYTHON
-  expect_in "a hung FUSE mount: what frees it" "$root/hang.tty" "umount -l $disk/ntfs"
-  expect_in "a hung FUSE mount: its connection" "$root/hang.tty" "echo 1 > /sys/fs/fuse/connections/$fuse_connection/abort"
-  expect_in "a hung FUSE mount: the count" "$root/hang.tty" "1 file deleted so far"
-  expect_in "a hung FUSE mount: the log" "$root/hang.out" '病毒清除成功： c:\a-first\acad.lsp'
+    expect_in "a hung FUSE mount, -j $threads: what frees it" "$root/hang.tty" "umount -l $disk/ntfs"
+    expect_in "a hung FUSE mount, -j $threads: its connection" "$root/hang.tty" "echo 1 > /sys/fs/fuse/connections/$fuse_connection/abort"
+    expect_in "a hung FUSE mount, -j $threads: the count" "$root/hang.tty" "1 file deleted so far"
+    expect_in "a hung FUSE mount, -j $threads: the log" "$root/hang.out" '病毒清除成功： c:\a-first\acad.lsp'
+  done
   kill -CONT "$fuse_daemon"
   fuse_daemon=
   umount "$disk/ntfs"

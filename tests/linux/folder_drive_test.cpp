@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -320,15 +321,25 @@ TEST_F(FolderDriveTest, ReadingAheadFindsWhatTheWalkAloneFindsInTheSameOrder)
     temp.addFile("other/wide/f0/sub/acad.fas");
 
     std::vector<std::string> alone;
-    for (const unsigned threads : {0U, 1U, 4U, 64U}) {
+    rlimit descriptors {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    // The last time with few descriptors to open: the read-ahead holds fewer.
+    for (const unsigned threads : {0U, 1U, 4U, 64U, 65U}) {
         SCOPED_TRACE(threads);
+        rlimit fewer = descriptors;
+        fewer.rlim_cur = std::min<rlim_t>(descriptors.rlim_cur, 100);
+        if (threads == 65) {
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &fewer), 0);
+        }
         outcomes.clear();
         troubles.clear();
         unmountFolderDrives();
         mount(true);
         mount(true, false, 'e', "other");
-        const FolderReadAhead readAhead("de", threads);
-        ASSERT_TRUE(walk());
+        const FolderReadAhead readAhead("de", threads == 65 ? 64 : threads);
+        const bool walked = walk();
+        setrlimit(RLIMIT_NOFILE, &descriptors);
+        ASSERT_TRUE(walked);
         EXPECT_TRUE(readAhead.inStep());
         std::vector<std::string> met;
         for (const FileOutcome& outcome : outcomes)
