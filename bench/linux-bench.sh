@@ -80,7 +80,7 @@
 # ${XDG_CACHE_HOME:-~/.cache}/cadclean-linux-bench, a folder the benchmark
 # makes for itself and checks with tools/wine/state-dir.sh) and kept for
 # later runs, as are the cold images (images/, made by mkfs.ext4 and the
-# same script: about 0.3 GB written for the 200,000-file tree, 1.3 GB for
+# same script: about 150 MB written for the 200,000-file tree, 700 MB for
 # the million); everything else the run makes is removed when it ends, on
 # Ctrl-C too: the image unmounted and its loop device detached.
 #
@@ -243,6 +243,10 @@ image_loop=
 image_mounted=0
 image_attach() {  # IMAGE
   image_loop=$(losetup --direct-io=on --find --show "$1") || fail "losetup could not attach $1"
+  # losetup falls back to the page cache, with a warning, where the file
+  # system holding the image refuses direct I/O (tmpfs): cold would be warm.
+  [ "$(losetup -n -O DIO "$image_loop" | tr -d ' ')" = 1 ] ||
+    fail "$image_loop: no direct I/O on the file system holding $1; put CADCLEAN_BENCH_DIR on a disk"
   mkdir -p "$image_mnt"
 }
 image_mount() {
