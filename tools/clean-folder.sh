@@ -4,8 +4,8 @@
 # older than its sources, then runs it on the folders. It runs only a program
 # just built, or one no source of this checkout is newer than.
 #
-#   tools/clean-folder.sh [--list [--null]] [--yes] [-x] [--json] [--log FILE] FOLDER...
-#   tools/clean-folder.sh [--list [--null]] [--yes] [-x] [--json] [--log FILE] --all-windows-disks
+#   tools/clean-folder.sh [--list [--null]] [--yes] [-x] [-j N] [--json] [--log FILE] FOLDER...
+#   tools/clean-folder.sh [--list [--null]] [--yes] [-x] [-j N] [--json] [--log FILE] --all-windows-disks
 #   tools/clean-folder.sh --names | --help
 #
 # The build needs CMake 3.25 or newer, make and g++; what is missing is
@@ -22,20 +22,22 @@ trap stopped INT TERM HUP
 
 usage_error() {
   echo "clean-folder: $1" >&2
-  echo "usage: tools/clean-folder.sh [--list] [--yes] [-x] [--json] [--log FILE] FOLDER... (--help says more)" >&2
+  echo "usage: tools/clean-folder.sh [--list] [--yes] [-x] [-j N] [--json] [--log FILE] FOLDER... (--help says more)" >&2
   exit 2
 }
 
 # What a wrong command line is, found before anything is installed or built;
 # the program checks all of it again.
-help=no folders=() options_ended=no log_file_next=no finds_folders=no
+help=no folders=() options_ended=no log_file_next=no threads_next=no finds_folders=no
 for argument in "$@"; do
   if [ $log_file_next = yes ]; then log_file_next=no; continue; fi
+  if [ $threads_next = yes ]; then threads_next=no; continue; fi
   if [ $options_ended = no ]; then
     case "$argument" in
       --) options_ended=yes; continue ;;
-      --list|--yes|-0|--null|-x|--one-file-system|--json|--log=?*) continue ;;
+      --list|--yes|-0|--null|-x|--one-file-system|--json|--log=?*|-j?*|--threads=*) continue ;;
       --log) log_file_next=yes; continue ;;
+      -j|--threads) threads_next=yes; continue ;;
       --version|--names|--all-windows-disks) finds_folders=yes; continue ;;
       -h|--help) help=yes; continue ;;
       -?*) usage_error "unknown option $argument" ;;
@@ -45,6 +47,7 @@ for argument in "$@"; do
 done
 if [ $help = no ]; then
   [ $log_file_next = no ] || usage_error "--log takes a file name"
+  [ $threads_next = no ] || usage_error "-j (--threads) takes a number of threads"
   [ ${#folders[@]} -ge 1 ] || [ $finds_folders = yes ] || usage_error "no folder given"
   for folder in "${folders[@]+"${folders[@]}"}"; do
     [ -e "$folder" ] || usage_error "$folder does not exist"

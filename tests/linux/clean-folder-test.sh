@@ -613,9 +613,11 @@ case_second_signal() {
   make_outside
   local total=3000 round ended_at_once=0
   many_infections $total
-  # Ctrl-C on the terminal, and a second signal right after it: the second
-  # ends the program at once, and standard error still says how many files
-  # went; the log, on a file, has a line for each.
+  # Ctrl-C, and a second signal right after it: the second ends the program
+  # at once, and standard error still says how many files went; the log, on
+  # a file, has a line for each. The program is held (SIGSTOP) while both are
+  # sent, so that both wait for it and come one right after the other: every
+  # round is ended by the second, wherever the walk was.
   for round in 1 2 3; do
     local before
     before=$(left_count)
@@ -635,8 +637,13 @@ while True:
         if "病毒清除成功".encode() in log.read():
             break
     time.sleep(0.005)
-os.write(terminal, b"\x03")
+os.kill(pid, signal.SIGSTOP)
+os.waitpid(pid, os.WUNTRACED)
+# As Ctrl-C on the terminal sends it, but at once: the terminal's own
+# SIGINT would come when the kernel's terminal work gets to it.
+os.kill(pid, signal.SIGINT)
 os.kill(pid, signal.SIGTERM)
+os.kill(pid, signal.SIGCONT)
 _, status = os.waitpid(pid, 0)
 code = os.waitstatus_to_exitcode(status)
 if code not in (130, 143):
@@ -658,7 +665,7 @@ PYTHON
     [ "$logged" -eq "$deleted" ] || fail "round $round: $deleted deleted, $logged logged"
     [ "$deleted" -gt 0 ] || fail "round $round: nothing deleted before the signals"
   done
-  [ $ended_at_once -gt 0 ] || fail "no round was ended by the second signal (each stopped at the first)"
+  [ $ended_at_once = 3 ] || fail "$((3 - ended_at_once)) of 3 rounds stopped at the first signal, not ended by the second"
 }
 
 case_names() {

@@ -37,6 +37,8 @@ both=(
   "an unknown short option|unknown option -r|-r	$folder"
   "a second folder that does not exist|$root/missing|$folder	$root/missing"
   "--log without its file|--log takes a file name|$folder	--log"
+  "-j without its count|-j (--threads) takes a number of threads|$folder	-j"
+  "a count of threads but no folder|no folder given|-j	2	--threads=0	-j4"
   "no folder|no folder given|--yes"
   "no arguments at all|no folder given|"
   "a file instead of a folder|is not a folder|$root/a-file.txt"
@@ -52,6 +54,7 @@ program_only=(
   "a clean not confirmed, with no terminal|not confirmed|$folder"
   "--all-windows-disks with a folder|--all-windows-disks takes no folder|--all-windows-disks	$folder"
   "--null with --json|--null and --json do not go together|--list	-0	--json	$folder"
+  "too many threads|from 0 to 64, not '65'|--list	-j	65	$folder"
 )
 check_rows() {  # COMMAND ROWS...
   local command=$1 row what message arguments code stderr
