@@ -12,7 +12,8 @@
 #     floor_walk --from-top ROOT NAME1 ...         (the same breadth first,
 #                        as the clean walks, each folder opened by its whole
 #                        path beneath ROOT's descriptor, as the clean opens it)
-#     cadclean --list ROOT
+#     cadclean --list -j 0 ROOT  (the walk alone, one folder at a time)
+#     cadclean --list ROOT       (with its default read-ahead threads)
 #     cadclean --yes ROOT  (the infection files put back after every clean,
 #                           outside the timing)
 # over the names the program itself gives in its --help, and prints for
@@ -22,8 +23,8 @@
 # pass or fail: figures only.
 #
 #   bench/linux-bench.sh [--runs N] [--size DIRS:FILES:INFECTED]... [--million]
-#                        [--warm-only] [--ntfs] [--long-names] [--program PATH]
-#                        [--install]
+#                        [--warm-only | --cold-image | --cold-drop-caches]
+#                        [--ntfs] [--long-names] [--program PATH] [--install]
 #
 #   --size      a tree of DIRS folders (ten to a folder, breadth first) and
 #               FILES empty files spread over them, INFECTED of the folders
@@ -33,16 +34,31 @@
 #               the default one, or beside the --size trees. Making it takes
 #               some minutes and 1.1 million inodes, once; a warm and a cold
 #               row of it take some more minutes.
-#   --warm-only no cold rows. Otherwise every tree is timed again with the
-#               kernel's caches dropped before every timed run (sync; echo 3
-#               >/proc/sys/vm/drop_caches), which needs root and a writable
-#               /proc/sys: where that is not so, the cold rows are skipped
-#               and the reason printed. The drop empties the page cache of
-#               the whole machine, other users' included.
+#   --warm-only no cold rows. Otherwise every tree is timed cold too, in
+#               one of two ways:
+#   --cold-image  (the default) the tree made once in an ext4 image file
+#               (mkfs.ext4 -N sized for its inodes), attached to a loop
+#               device with losetup --direct-io=on, so that its blocks are
+#               never held in the page cache of the image file; before every
+#               cold timed run the file system is unmounted and mounted again,
+#               which empties that file system's caches and no other. The
+#               rest of the machine keeps its caches (the commands' own
+#               binaries stay warm), and nothing machine-wide is synced.
+#               Needs root, losetup and mkfs.ext4 (e2fsprogs): where that is
+#               not so, the cold rows are skipped and the reason printed. The
+#               images are kept beside the trees (below), sparse.
+#   --cold-drop-caches  the cold rows on the tree itself, the kernel's
+#               caches dropped before every cold timed run (sync; echo 3
+#               >/proc/sys/vm/drop_caches): root and a writable /proc/sys.
+#               It empties the page cache of the whole machine, other users'
+#               included, and sync waits for every file system of the machine
+#               (a stuck one stops it for good).
 #   --ntfs      each --size tree again on NTFS: a sparse image made for the
 #               run, formatted by mkntfs and mounted with ntfs-3g (FUSE),
-#               the same tree made in it; cold too unless --warm-only, the
-#               volume unmounted and mounted again around each cache drop.
+#               the same tree made in it; cold too with --cold-drop-caches,
+#               the volume unmounted and mounted again around each cache
+#               drop (not with --cold-image: ntfs-3g reads the image file
+#               through the page cache, which only the drop empties).
 #               The image is unmounted and removed afterwards. Needs root,
 #               /dev/fuse and the ntfs-3g package.
 #   --long-names  folders named drawing000001, drawing000012 ... through
@@ -63,8 +79,10 @@
 # bench/make_tree.py under $CADCLEAN_BENCH_DIR (default
 # ${XDG_CACHE_HOME:-~/.cache}/cadclean-linux-bench, a folder the benchmark
 # makes for itself and checks with tools/wine/state-dir.sh) and kept for
-# later runs; everything else the run makes is removed when it ends, on
-# Ctrl-C too.
+# later runs, as are the cold images (images/, made by mkfs.ext4 and the
+# same script: about 150 MB written for the 200,000-file tree, 700 MB for
+# the million); everything else the run makes is removed when it ends, on
+# Ctrl-C too: the image unmounted and its loop device detached.
 #
 # Exit codes: 0 figures printed, 1 a run failed, a needed tool is missing or
 # another benchmark holds the folder, 2 wrong use, 130 Ctrl-C.
@@ -76,6 +94,7 @@ sizes=()
 million=0
 long_names=0
 cold=1
+cold_method=image
 ntfs=0
 install=0
 program=
@@ -97,6 +116,8 @@ while [ $# -gt 0 ]; do
     --size) needs_value "$@"; check_size "$1" "$2"; sizes+=("$2"); shift 2 ;;
     --million) million=1; shift ;;
     --warm-only) cold=0; shift ;;
+    --cold-image) cold=1; cold_method=image; shift ;;
+    --cold-drop-caches) cold=1; cold_method=drop; shift ;;
     --long-names) long_names=1; shift ;;
     --ntfs) ntfs=1; shift ;;
     --install) install=1; shift ;;
@@ -138,10 +159,20 @@ if [ $ntfs = 1 ]; then
 fi
 cold_skipped=
 if [ $cold = 1 ]; then
-  if [ "$(id -u)" != 0 ]; then
-    cold_skipped="not root: only root may drop the kernel's caches"
-  elif [ ! -w /proc/sys/vm/drop_caches ]; then
-    cold_skipped="/proc/sys/vm/drop_caches is not writable here (a container without that right?)"
+  if [ $cold_method = drop ]; then
+    if [ "$(id -u)" != 0 ]; then
+      cold_skipped="not root: only root may drop the kernel's caches"
+    elif [ ! -w /proc/sys/vm/drop_caches ]; then
+      cold_skipped="/proc/sys/vm/drop_caches is not writable here (a container without that right?)"
+    fi
+  elif [ "$(id -u)" != 0 ]; then
+    cold_skipped="not root: only root may attach and mount the cold image (or --warm-only)"
+  elif ! command -v losetup >/dev/null; then
+    cold_skipped="losetup is missing (apt-get install mount)"
+  elif ! command -v mkfs.ext4 >/dev/null; then
+    cold_skipped="mkfs.ext4 is missing (apt-get install e2fsprogs)"
+  elif [ ! -e /dev/loop-control ] && [ ! -b /dev/loop0 ]; then
+    cold_skipped="no loop devices here (/dev/loop-control: a container without them?)"
   fi
   [ -z "$cold_skipped" ] || echo "linux-bench: the cold rows are skipped: $cold_skipped" >&2
 fi
@@ -173,7 +204,11 @@ exec 8>"$work/bench.lock"
 flock -n 8 || fail "another benchmark runs in $work"
 # What a run killed outright left behind (the lock says none runs now).
 while read -r mounted; do umount -l "$mounted" 2>/dev/null || true; done < <(findmnt -rno TARGET | grep -F "$work/run." || true)
-rm -rf "$work"/run.* "$work"/trees/.making.*
+for left_image in "$work"/images/*.ext4 "$work"/images/.making.*; do
+  [ -f "$left_image" ] || continue
+  while read -r loop; do losetup -d "$loop" 2>/dev/null || true; done < <(losetup -n -O NAME -j "$left_image" 2>/dev/null || true)
+done
+rm -rf --one-file-system "$work"/run.* "$work"/trees/.making.* "$work"/images/.making.*
 
 scratch=$(mktemp -d "$work/run.XXXXXX")
 mnt=$scratch/ntfs
@@ -201,9 +236,42 @@ ntfs_mount() {
   tail -n 5 "$scratch/ntfs-3g.log" >&2
   fail "ntfs-3g did not mount $image"
 }
+# The cold image: IMAGE attached to LOOP, its file system mounted on
+# image_mnt while image_mounted is 1.
+image_mnt=$scratch/image
+image_loop=
+image_mounted=0
+image_attach() {  # IMAGE
+  image_loop=$(losetup --direct-io=on --find --show "$1") || fail "losetup could not attach $1"
+  # losetup falls back to the page cache, with a warning, where the file
+  # system holding the image refuses direct I/O (tmpfs): cold would be warm.
+  [ "$(losetup -n -O DIO "$image_loop" | tr -d ' ')" = 1 ] ||
+    fail "$image_loop: no direct I/O on the file system holding $1; put CADCLEAN_BENCH_DIR on a disk"
+  mkdir -p "$image_mnt"
+}
+image_mount() {
+  mount -t ext4 "$image_loop" "$image_mnt" || fail "could not mount $image_loop on $image_mnt"
+  image_mounted=1
+}
+image_unmount() {
+  [ $image_mounted = 1 ] || return 0
+  umount "$image_mnt" || fail "could not unmount $image_mnt"
+  image_mounted=0
+}
+image_detach() {
+  if [ $image_mounted = 1 ]; then
+    umount "$image_mnt" 2>/dev/null || umount -l "$image_mnt" || echo "linux-bench: could not unmount $image_mnt" >&2
+    image_mounted=0
+  fi
+  [ -n "$image_loop" ] || return 0
+  losetup -d "$image_loop" || echo "linux-bench: could not detach $image_loop" >&2
+  image_loop=
+}
 cleanup() {
   ntfs_unmount
-  rm -rf "$scratch"
+  image_detach
+  # --one-file-system: a mount left in the scratch folder is never emptied.
+  rm -rf --one-file-system "$scratch"
 }
 trap cleanup EXIT
 trap 'echo "linux-bench: stopped" >&2; exit 130' INT
@@ -234,6 +302,35 @@ cached_tree() {  # DIRS:FILES:INFECTED -> the path of a kept tree, made if missi
   echo "$tree"
 }
 
+# Sets cold_image to a kept ext4 image holding the tree as root/, made if
+# missing; not in a subshell, so that a failure leaves nothing attached.
+cached_image() {  # DIRS:FILES:INFECTED
+  cold_image=$work/images/${1//:/-}
+  [ $long_names = 0 ] || cold_image+=-long
+  cold_image+=.ext4
+  if [ ! -f "$cold_image" ]; then
+    mkdir -p "$work/images"
+    local making dirs files inodes
+    making=$(mktemp "$work/images/.making.XXXXXX")
+    IFS=: read -r dirs files _ <<<"$1"
+    # An inode a file and folder, a tenth more and some spare; a 4 KiB block
+    # a folder, twice over, and room for the journal and the file system's
+    # own tables. Sparse: only what is written takes space.
+    inodes=$(((dirs + files) * 11 / 10 + 16384))
+    truncate -s $((inodes * 256 + dirs * 8192 + 512 * 1024 * 1024)) "$making"
+    echo "linux-bench: making the cold image of the tree $1 in $cold_image (kept for later runs)" >&2
+    # The inode tables and journal written now, not by the kernel's lazy
+    # initialisation in the background of the timed runs.
+    mkfs.ext4 -q -F -N "$inodes" -E lazy_itable_init=0,lazy_journal_init=0 "$making" >"$scratch/mkfs.log" 2>&1 ||
+      { tail -n 5 "$scratch/mkfs.log" >&2; fail "mkfs.ext4 failed on $making"; }
+    image_attach "$making"
+    image_mount
+    make_tree "$image_mnt/root" "$1" || fail "make_tree.py failed in the image"
+    image_detach
+    mv "$making" "$cold_image"
+  fi
+}
+
 drop_caches() {
   sync
   echo 3 >/proc/sys/vm/drop_caches || fail "could not drop the caches"
@@ -244,7 +341,7 @@ drop_caches() {
 kinds=(find)
 command -v bfs >/dev/null && kinds+=(bfs)
 command -v fdfind >/dev/null && kinds+=(fd)
-kinds+=(floor floor-top list clean)
+kinds+=(floor floor-top list-j0 list clean)
 
 # One timed run: appends "wall-microseconds user-s system-s peak-KiB" to
 # $scratch/KIND.runs, checks the exit code and, when given, the number of
@@ -276,6 +373,7 @@ run_kind() {  # KIND ROOT DIRS:FILES:INFECTED -> wall microseconds
     fd) timed fd 0 "$infected" fdfind -u -t f -i "$fd_pattern" "$root" ;;
     floor) timed floor 0 "$infected" "$floor" "$root" "${names[@]}" ;;
     floor-top) timed floor-top 0 "$infected" "$floor" --from-top "$root" "${names[@]}" ;;
+    list-j0) timed list-j0 $((infected > 0 ? 1 : 0)) "$infected" "$program" --list -j 0 "$root" ;;
     list) timed list $((infected > 0 ? 1 : 0)) "$infected" "$program" --list "$root" ;;
     clean) timed clean 0 - "$program" --yes "$root" ;;
   esac
@@ -326,7 +424,7 @@ summary() {  # TREE_TITLE CACHE
     END {
       for (i = 1; i <= NR; i++) {
         split(row[i], f, " ")
-        name = f[1] == "list" ? "cadclean --list" : f[1] == "clean" ? "cadclean --yes" : \
+        name = f[1] == "list" ? "cadclean --list" : f[1] == "list-j0" ? "cadclean --list -j 0" : f[1] == "clean" ? "cadclean --yes" : \
           f[1] == "floor-top" ? "floor --from-top" : f[1]
         printf "| %s | %s | %s | %.2f (%.2f-%.2f) | %.2f | %.2f | %.2f | %.2f | %s |\n", title, cache, name,
           f[2] / 1e6, f[3] / 1e6, f[4] / 1e6, f[5], f[6], f[2] / wall["find"], f[2] / wall["floor"], f[7]
@@ -343,6 +441,14 @@ tree_title() {  # DIRS:FILES:INFECTED -> "200,000 files, 20,000 folders, 2,000 i
 
 no_step() { :; }
 cold_step() { drop_caches; }
+# Unmounting drops the file system's inodes, names and blocks; with the
+# loop device's last opener gone its own buffers go too (flushed again to
+# be sure), and direct I/O keeps the image file's blocks out of the cache.
+cold_image_step() {
+  image_unmount
+  blockdev --flushbufs "$image_loop" 2>/dev/null || true
+  image_mount
+}
 cold_ntfs_step() { ntfs_unmount; drop_caches; ntfs_mount; }
 timing_cold() { [ $cold = 1 ] && [ -z "$cold_skipped" ]; }
 
@@ -353,7 +459,15 @@ for size in "${all_sizes[@]}"; do
   tree=$(cached_tree "$size")
   title=$(tree_title "$size")
   bench_row "$title, ext4" warm "$tree" "$size" no_step
-  timing_cold && bench_row "$title, ext4" cold "$tree" "$size" cold_step
+  if timing_cold && [ $cold_method = drop ]; then
+    bench_row "$title, ext4" cold "$tree" "$size" cold_step
+  elif timing_cold; then
+    cached_image "$size"
+    image_attach "$cold_image"
+    image_mount
+    bench_row "$title, ext4 image (loop, direct I/O)" cold "$image_mnt/root" "$size" cold_image_step
+    image_detach
+  fi
   # NTFS only for the --size trees: a million files through FUSE take long.
   if [ $ntfs = 1 ] && [[ " ${sizes[*]-} " == *" $size "* ]]; then
     IFS=: read -r dirs files _ <<<"$size"
@@ -368,7 +482,11 @@ for size in "${all_sizes[@]}"; do
     echo "linux-bench: making the tree $size on NTFS (ntfs-3g)" >&2
     make_tree "$mnt/root" "$size" || fail "make_tree.py failed on NTFS"
     bench_row "$title, NTFS (ntfs-3g)" warm "$mnt/root" "$size" no_step
-    timing_cold && bench_row "$title, NTFS (ntfs-3g)" cold "$mnt/root" "$size" cold_ntfs_step
+    # The volume's own cache goes with the unmount, the image file's blocks
+    # with the drop (only with --cold-drop-caches).
+    if timing_cold && [ $cold_method = drop ]; then
+      bench_row "$title, NTFS (ntfs-3g)" cold "$mnt/root" "$size" cold_ntfs_step
+    fi
     ntfs_unmount
     rm -f "$image"
   fi
