@@ -23,20 +23,20 @@ endfunction()
 add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   platform/linux/beneath_open.cpp
   platform/linux/code_page.cpp
-  platform/linux/directory_search.cpp
-  platform/linux/display_text.cpp
-  platform/linux/drive_path.cpp
-  platform/linux/folder_listing.cpp
-  platform/linux/folder_read_ahead.cpp
+  platform/folder_drives/directory_search.cpp
+  ui/terminal/display_text.cpp
+  platform/folder_drives/drive_path.cpp
+  platform/folder_drives/folder_listing.cpp
+  platform/folder_drives/folder_read_ahead.cpp
   platform/linux/mount_table.cpp
   platform/linux/mount_checks.cpp
-  platform/linux/kernel_wait.cpp
+  ui/terminal/kernel_wait_watcher.cpp
   platform/linux/process_ops.cpp
   platform/linux/refusal_facts.cpp
   platform/linux/stop_signals.cpp
   platform/linux/system_clock.cpp
-  platform/linux/walk_folders.cpp
-  platform/linux/window_ops.cpp
+  platform/folder_drives/walk_folders.cpp
+  ui/terminal/terminal_window.cpp
   platform/linux/windows_disks.cpp
   ui/terminal/clean_folder_options.cpp
   ui/terminal/clean_tally.cpp

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "platform/linux/beneath_open.h"
-#include "platform/linux/drive_path.h"
+#include "platform/folder_drives/drive_path.h"
 #include "platform/linux/unique_fd.h"
 
 namespace {

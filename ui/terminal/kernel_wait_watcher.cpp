@@ -1,4 +1,4 @@
-#include "platform/linux/kernel_wait.h"
+#include "ui/terminal/kernel_wait_watcher.h"
 
 #include <signal.h>
 
@@ -9,11 +9,11 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/linux/display_text.h"
-#include "platform/linux/drive_path.h"
+#include "ui/terminal/display_text.h"
+#include "platform/folder_drives/drive_path.h"
 #include "platform/linux/mount_table.h"
 #include "platform/linux/stop_signals.h"
-#include "platform/linux/terminal.h"
+#include "ui/terminal/terminal.h"
 
 namespace {
 
