@@ -17,7 +17,7 @@
 #include "platform/folder_drives/folder_drive.h"
 #include "platform/folder_drives/folder_listing.h"
 #include "platform/folder_drives/folder_read_ahead.h"
-#include "ui/terminal/kernel_wait_watcher.h"
+#include "platform/folder_drives/kernel_wait.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/folder_drives/walk_folders.h"
 #include "platform/text_format.h"

@@ -1,28 +1,18 @@
 #pragma once
-// A listing or an open that the kernel may hold for long: a FUSE file
-// system whose program does not answer, a failing disk. While one lasts it
-// is marked, and a watcher thread, which takes no stop signal, says which
-// folder the program waits on and for how long: on the progress line after
-// a few seconds, and, once a stop has waited unanswered, on standard error
-// with what frees the folder. A stop signal that comes during such a wait
-// is taken by the watcher, since the main thread's handler cannot run until
-// the kernel lets it go: a second one ends the program at once, which the
-// kernel honours in every wait it can end (a FUSE request its program has
-// not read yet, a wait that takes fatal signals).
+// While the kernel holds the main thread in a marked wait (a FUSE file
+// system whose program does not answer, a failing disk), a watcher thread,
+// which takes no stop signal, says which folder the program waits on and
+// for how long: on the progress line after a few seconds, and, once a stop
+// has waited unanswered, on standard error with what frees the folder. A
+// stop signal that comes during such a wait is taken by the watcher, since
+// the main thread's handler cannot run until the kernel lets it go: a
+// second one ends the program at once, which the kernel honours in every
+// wait it can end (a FUSE request its program has not read yet, a wait
+// that takes fatal signals).
 
 #include <map>
 #include <string>
-#include <string_view>
 #include <thread>
-
-// Marks the main thread's wait on one folder below a drive's folder.
-class KernelWait {
-public:
-    KernelWait(char drive, std::string_view below);
-    ~KernelWait();
-    KernelWait(const KernelWait&) = delete;
-    KernelWait& operator=(const KernelWait&) = delete;
-};
 
 // The watcher, for as long as the object lives. `tops` holds each drive's
 // folder as the kernel resolved it, to name the folder waited on and find
