@@ -81,17 +81,21 @@ void readListing(FolderListing& listing)
         reportTrouble(letter, listing.below, NotSearched::unreadable, error);
 }
 
-// The folder the engine is done with stays open a little longer, for its
-// subfolders' opening.
+// The folder the engine read and is done with stays open a little longer,
+// for its subfolders' opening.
 void holdForSubfolders(FolderListing& listing)
 {
     if (!listing.fd.valid()) return;
-    HeldFolder held;
-    held.below = std::move(listing.below);
-    held.fd = std::move(listing.fd);
-    held.identity = listing.identity;
+    auto held = std::make_shared<HeldParent>();
     for (const ListedEntry& entry : listing.entries)
-        if (entry.isFolder) held.subfolders.emplace_back(listing.nameOf(entry), entry.inode);
+        if (entry.isFolder) {
+            held->subfolders.push_back({static_cast<std::uint32_t>(held->names.size()), entry.nameLength, entry.inode});
+            held->names.append(listing.nameOf(entry));
+        }
+    held->below = std::move(listing.below);
+    held->identity = listing.identity;
+    held->holdWithinBudget(listing.fd);
+    if (!held->fd.valid()) return;
     holdWalkFolder(listing.folderText[0], std::move(held));
 }
 
@@ -103,6 +107,8 @@ const std::shared_ptr<FolderListing>* listingOf(std::string_view folderText)
     if (std::optional<ListingRead> read = takeReadAhead(folderText)) {
         if (heldListing) returnListing(std::exchange(heldListing, nullptr));
         heldListing = std::move(read->listing);
+        // The readers' parent is the walk's too, should the engine read on by itself.
+        if (read->asParent) holdWalkFolder(folderText[0], std::move(read->asParent));
         // A stop came while the engine waited for it: nothing was read.
         if (heldListing->folderText.empty()) {
             heldListing->folderText = folderText;

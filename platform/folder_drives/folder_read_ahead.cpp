@@ -30,13 +30,9 @@ namespace {
 // megabytes.
 constexpr std::size_t mostFoldersAhead = 128;
 constexpr std::size_t bytesAhead = 8 * 1024 * 1024;
-// Folders whose descriptor is kept for their subfolders' opening, beneath
-// them, by name. The others' subfolders are opened beneath the top by their
-// whole path, as safely: a breadth-first walk of a wide tree has a whole
-// level of parents waiting.
-constexpr std::size_t mostParentsHeld = 256;
 // The descriptors the read-ahead may hold are at most three eighths of those
-// the process may open (usually 1,024: 128 folders and 256 parents): a
+// the process may open (usually 1,024: 128 folders and 256 parents, the
+// parents' budget shared with the engine's own walk, walk_folders.h): a
 // folder must never go unsearched for want of one. Below this many, nothing
 // is read ahead.
 constexpr rlim_t fewestDescriptors = 64;
@@ -55,34 +51,17 @@ constexpr std::size_t foldersAReader = 8;
 // Listings kept empty, with their buffers, for the next folders.
 constexpr std::size_t spareListings = 8;
 
-// A folder read ahead whose subfolders wait to be read: their names and
-// listed inodes, and its descriptor while it is held.
-struct ParentOfJobs {
-    std::string folderText;
-    std::string below;
-    std::string names;  // the subfolders' names as the engine sees them, back to back
-    UniqueFd fd;
-    FolderIdentity identity;
-    std::atomic<int>* heldCount = nullptr;
-
-    ~ParentOfJobs()
-    {
-        if (fd.valid()) --*heldCount;
-    }
-};
-
 struct Job {
-    std::shared_ptr<ParentOfJobs> parent;  // none: a drive's top
+    std::shared_ptr<const HeldParent> parent;  // none: a drive's top
     char drive = 0;
-    std::uint32_t nameOffset = 0;
-    std::uint32_t nameLength = 0;
-    std::uint64_t inode = 0;
+    std::uint32_t subfolder = 0;  // its place among the parent's subfolders
 };
 
 // A folder's place in the engine's order: its listing from the start (its
 // folderText set), the rest once it is read.
 struct Slot {
     std::shared_ptr<FolderListing> listing;
+    std::shared_ptr<const HeldParent> asParent;
     std::optional<NotSearched> skipped;
     int error = 0;
     std::size_t bytes = 0;
@@ -98,10 +77,6 @@ std::size_t bytesOf(const FolderListing& listing)
 } // namespace
 
 struct ReadAheadState {
-    // Counts the parents whose descriptor is held; declared before the
-    // folders whose jobs hold those parents, so that it outlives them.
-    std::atomic<int> parentsHeld = 0;
-    int mostParents = static_cast<int>(mostParentsHeld);
     std::size_t foldersAhead = mostFoldersAhead;
 
     // Guarded by `lock`.
@@ -178,22 +153,24 @@ ListingRead stoppedWhileWaiting()
 std::string folderTextOf(const Job& job)
 {
     if (!job.parent) return std::string{job.drive, ':', '\\'};
-    const ParentOfJobs& parent = *job.parent;
+    const HeldParent& parent = *job.parent;
+    const std::string_view name = parent.nameOf(parent.subfolders[job.subfolder]);
     std::string text;
-    text.reserve(parent.folderText.size() + job.nameLength + 1);
-    text.append(parent.folderText).append(parent.names, job.nameOffset, job.nameLength).push_back('\\');
+    text.reserve(parent.folderText.size() + name.size() + 1);
+    text.append(parent.folderText).append(name).push_back('\\');
     return text;
 }
 
-// Opens and reads one folder as the engine's thread would; its subfolders
-// become jobs.
 struct FolderRead {
     std::optional<NotSearched> skipped;
     int error = 0;
     std::vector<Job> subfolders;
+    std::shared_ptr<const HeldParent> asParent;
 };
 
-void readFolder(ReadAheadState& state, const Job& job, FolderListing& listing, FolderRead& result)
+// Opens and reads one folder as the engine's thread would; its subfolders
+// become jobs.
+void readFolder(const Job& job, FolderListing& listing, FolderRead& result)
 {
     const char letter = listing.folderText[0];
     std::optional<std::string> below = folderBelowDrive(listing.folderText);
@@ -205,9 +182,9 @@ void readFolder(ReadAheadState& state, const Job& job, FolderListing& listing, F
     listing.below = std::move(*below);
     ParentFolder parent;
     if (job.parent) {
-        parent.fd = job.parent->fd.get();
+        parent.fd = job.parent->fd.valid() ? job.parent->fd.get() : -1;
         parent.identity = job.parent->identity;
-        parent.listedInode = job.inode;
+        parent.listedInode = job.parent->subfolders[job.subfolder].inode;
     }
     WalkFolder opened = openWalkFolderBelow(letter, listing.below, job.parent ? &parent : nullptr);
     if (opened.skipped) {
@@ -219,27 +196,25 @@ void readFolder(ReadAheadState& state, const Job& job, FolderListing& listing, F
     listing.identity = opened.identity;
     result.error = readFolderEntries(listing);
 
-    std::shared_ptr<ParentOfJobs> subfolderParent;
+    std::shared_ptr<HeldParent> asParent;
     for (const ListedEntry& entry : listing.entries) {
         if (!entry.isFolder) continue;
-        if (!subfolderParent) subfolderParent = std::make_shared<ParentOfJobs>();
+        if (!asParent) asParent = std::make_shared<HeldParent>();
         Job subfolder;
         subfolder.drive = letter;
-        subfolder.nameOffset = static_cast<std::uint32_t>(subfolderParent->names.size());
-        subfolder.nameLength = entry.nameLength;
-        subfolder.inode = entry.inode;
-        subfolderParent->names.append(listing.nameOf(entry));
+        subfolder.subfolder = static_cast<std::uint32_t>(asParent->subfolders.size());
+        asParent->subfolders.push_back(
+            {static_cast<std::uint32_t>(asParent->names.size()), entry.nameLength, entry.inode});
+        asParent->names.append(listing.nameOf(entry));
         result.subfolders.push_back(std::move(subfolder));
     }
-    if (result.subfolders.empty()) return;
-    subfolderParent->folderText = listing.folderText;
-    subfolderParent->below = listing.below;
-    subfolderParent->identity = listing.identity;
-    subfolderParent->heldCount = &state.parentsHeld;
-    if (++state.parentsHeld <= state.mostParents)
-        subfolderParent->fd = UniqueFd(fcntl(listing.fd.get(), F_DUPFD_CLOEXEC, 0));
-    if (!subfolderParent->fd.valid()) --state.parentsHeld;
-    for (Job& subfolder : result.subfolders) subfolder.parent = subfolderParent;
+    if (!asParent) return;
+    asParent->folderText = listing.folderText;
+    asParent->below = listing.below;
+    asParent->identity = listing.identity;
+    asParent->holdDuplicateWithinBudget(listing.fd.get());
+    for (Job& subfolder : result.subfolders) subfolder.parent = asParent;
+    result.asParent = std::move(asParent);
 }
 
 void readAhead(ReadAheadState& state)
@@ -276,7 +251,7 @@ void readAhead(ReadAheadState& state)
             Started& folder = started[index];
             lock.unlock();
             FolderRead result;
-            readFolder(state, folder.job, *folder.listing, result);
+            readFolder(folder.job, *folder.listing, result);
             const std::size_t bytes = bytesOf(*folder.listing);
             folder.job = Job();
             folder.listing.reset();
@@ -284,6 +259,7 @@ void readAhead(ReadAheadState& state)
             Slot& slot = state.order.place(folder.ticket);
             slot.skipped = result.skipped;
             slot.error = result.error;
+            slot.asParent = std::move(result.asParent);
             slot.bytes = bytes;
             state.bytesHeld += bytes;
             state.order.finish(folder.ticket, std::move(result.subfolders));
@@ -300,12 +276,13 @@ void readAhead(ReadAheadState& state)
 
 FolderReadAhead::FolderReadAhead(std::string_view letters, unsigned threads) : state_(std::make_unique<ReadAheadState>())
 {
+    setMostParentsHeld(mostParentsHeldUnlessTold);
     rlimit descriptors {};
     if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur < fewestDescriptors) return;
     if (threads == 0) return;
     const auto held = static_cast<std::size_t>(std::min<rlim_t>(descriptors.rlim_cur / 8 * 3, 1024));
     state_->foldersAhead = std::min(mostFoldersAhead, held / 3);
-    state_->mostParents = static_cast<int>(std::min(mostParentsHeld, held - state_->foldersAhead));
+    setMostParentsHeld(static_cast<int>(std::min<std::size_t>(mostParentsHeldUnlessTold, held - state_->foldersAhead)));
     for (const char letter : letters) {
         Job top;
         top.drive = letter;
@@ -395,7 +372,7 @@ bool takeSlots(ReadAheadState& state, std::string_view folderText)
     while (state.order.readAtFront(1) == 1 && engine.taken.size() < foldersAWakeUp) {
         Slot done = state.order.takeFront();
         state.bytesHeld -= done.bytes;
-        engine.taken.push_back({std::move(done.listing), done.skipped, done.error});
+        engine.taken.push_back({std::move(done.listing), std::move(done.asParent), done.skipped, done.error});
     }
     state.wakeIdleReaders(foldersAWakeUp);
     return true;

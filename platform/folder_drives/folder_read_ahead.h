@@ -23,7 +23,9 @@
 //   touched.
 // - How far ahead: at most 128 folders read and not taken (each holding its
 //   descriptor) and 8 MB of names; at most 256 parents held for their
-//   subfolders' opening; together at most three eighths of the descriptors
+//   subfolders' opening (HeldParent, one budget with the engine's own
+//   walk, which keeps the last few it met for when it reads on alone);
+//   together at most three eighths of the descriptors
 //   the process may open (none read ahead under 64), so that no folder goes
 //   unsearched for want of one.
 // - Its end (a stop, or the walk's end) tells the readers to end and waits
@@ -42,12 +44,14 @@
 
 #include "platform/folder_drives/folder_drive.h"
 #include "platform/folder_drives/folder_listing.h"
+#include "platform/folder_drives/walk_folders.h"
 
 // One folder as the engine takes it: the listing (no descriptor when the
 // folder was not searched), why it was not searched, or the error that broke
 // its reading off (the entries read before it kept).
 struct ListingRead {
     std::shared_ptr<FolderListing> listing;
+    std::shared_ptr<const HeldParent> asParent;  // for its subfolders' opening; none without subfolders
     std::optional<NotSearched> skipped;
     int error = 0;
 };

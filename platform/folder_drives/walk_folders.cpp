@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <deque>
 
@@ -11,6 +12,19 @@ namespace {
 // A breadth-first walk down a chain of folders opens each folder right
 // after its parent; a few more serve a parent with a sibling or two.
 constexpr std::size_t heldFolderCount = 16;
+// The budget of parents' descriptors, for the engine's walk and the
+// readers alike. A breadth-first walk of a wide tree has a whole level of
+// parents waiting; the read-ahead lowers the budget when the process may
+// open few descriptors (FolderReadAhead).
+std::atomic<int> parentsHeld = 0;
+std::atomic<int> mostParentsHeld = mostParentsHeldUnlessTold;
+
+// A parent of the engine's walk, and where its next subfolder is likely to
+// be in its listing: the walk opens them in the listing's order.
+struct WalkParent {
+    std::shared_ptr<const HeldParent> parent;
+    std::size_t nextSubfolder = 0;
+};
 
 // The engine's walk goes level by level over every drive at once (c:\,
 // d:\, then c:'s folders, d:'s, ...): each drive keeps its own top, rules
@@ -19,7 +33,7 @@ struct DriveWalk {
     int topFd = -1;
     BeneathRules rules;
     std::vector<FolderIdentity> topAndAbove;
-    std::deque<HeldFolder> heldFolders;
+    std::deque<WalkParent> heldFolders;
 };
 std::array<DriveWalk, 26> driveWalks;
 
@@ -53,21 +67,22 @@ WalkFolder notOpened(int error)
     }
 }
 
-HeldFolder* heldFolder(DriveWalk& walk, std::string_view below)
+WalkParent* heldFolder(DriveWalk& walk, std::string_view below)
 {
-    for (HeldFolder& held : walk.heldFolders)
-        if (held.below == below) return &held;
+    for (WalkParent& held : walk.heldFolders)
+        if (held.parent->below == below) return &held;
     return nullptr;
 }
 
-std::optional<std::uint64_t> listedInode(HeldFolder& parent, std::string_view engineName)
+std::optional<std::uint64_t> listedInode(WalkParent& held, std::string_view engineName)
 {
+    const HeldParent& parent = *held.parent;
     const std::size_t count = parent.subfolders.size();
     for (std::size_t step = 0; step < count; ++step) {
-        const std::size_t at = (parent.nextSubfolder + step) % count;
-        if (parent.subfolders[at].first != engineName) continue;
-        parent.nextSubfolder = at + 1;
-        return parent.subfolders[at].second;
+        const std::size_t at = (held.nextSubfolder + step) % count;
+        if (parent.nameOf(parent.subfolders[at]) != engineName) continue;
+        held.nextSubfolder = at + 1;
+        return parent.subfolders[at].inode;
     }
     return std::nullopt;
 }
@@ -137,12 +152,12 @@ WalkFolder openWalkFolder(char drive, const std::string& below, std::string_view
 {
     DriveWalk& walk = walkOf(drive);
     const std::size_t slash = below.rfind('/');
-    HeldFolder* held = below.empty() ? nullptr : heldFolder(walk, slash == std::string::npos ? std::string_view() : std::string_view(below).substr(0, slash));
+    WalkParent* held = below.empty() ? nullptr : heldFolder(walk, slash == std::string::npos ? std::string_view() : std::string_view(below).substr(0, slash));
     if (!held) return openWalkFolderBelow(drive, below, nullptr);
     ParentFolder parent;
-    parent.identity = held->identity;
-    if (const std::optional<std::uint64_t> inode = listedInode(*held, engineName)) {
-        parent.fd = held->fd.get();
+    parent.identity = held->parent->identity;
+    if (const std::optional<std::uint64_t> inode = listedInode(*held, engineName); inode && held->parent->fd.valid()) {
+        parent.fd = held->parent->fd.get();
         parent.listedInode = *inode;
     }
     return openWalkFolderBelow(drive, below, &parent);
@@ -184,9 +199,39 @@ WalkFolder openWalkFolderBelow(char drive, const std::string& below, const Paren
     return folder;
 }
 
-void holdWalkFolder(char drive, HeldFolder folder)
+HeldParent::~HeldParent()
+{
+    if (fd.valid()) --parentsHeld;
+}
+
+bool HeldParent::takeFromBudget()
+{
+    if (fd.valid()) return false;
+    if (++parentsHeld <= mostParentsHeld) return true;
+    --parentsHeld;
+    return false;
+}
+
+void HeldParent::holdWithinBudget(UniqueFd& folder)
+{
+    if (folder.valid() && takeFromBudget()) fd = std::move(folder);
+}
+
+void HeldParent::holdDuplicateWithinBudget(int folder)
+{
+    if (!takeFromBudget()) return;
+    fd = UniqueFd(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!fd.valid()) --parentsHeld;
+}
+
+void setMostParentsHeld(int most)
+{
+    mostParentsHeld = most;
+}
+
+void holdWalkFolder(char drive, std::shared_ptr<const HeldParent> folder)
 {
     DriveWalk& walk = walkOf(drive);
-    walk.heldFolders.push_front(std::move(folder));
+    walk.heldFolders.push_front({std::move(folder), 0});
     if (walk.heldFolders.size() > heldFolderCount) walk.heldFolders.pop_back();
 }

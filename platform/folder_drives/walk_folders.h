@@ -9,10 +9,10 @@
 // one file system, any mount, is not entered.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/folder_drives/folder_drive.h"
@@ -20,14 +20,45 @@
 #include "platform/linux/mount_checks.h"
 #include "platform/linux/unique_fd.h"
 
-// A folder read a moment ago, kept open for its subfolders' opening.
-struct HeldFolder {
-    std::string below;
-    UniqueFd fd;
+// A folder read a moment ago, held open for its subfolders' opening beneath
+// it by name: the one kind of parent held, by the engine's own walk (the
+// last few of each drive) and by the read-ahead (until its subfolders are
+// read) alike. The descriptors of all of them count against one budget.
+struct HeldParent {
+    struct Subfolder {
+        std::uint32_t nameOffset = 0;
+        std::uint32_t nameLength = 0;
+        std::uint64_t inode = 0;  // as the parent's listing gave it
+    };
+    std::string folderText;  // the engine's text of the folder, "d:\a\b\"
+    std::string below;       // "a/b"
+    UniqueFd fd;             // none once the budget is spent: subfolders are opened beneath the top
     FolderIdentity identity;
-    std::vector<std::pair<std::string, std::uint64_t>> subfolders;  // the engine's name, the listed inode
-    std::size_t nextSubfolder = 0;  // the walk opens them in the listing's order
+    std::string names;       // the subfolders' names as the engine sees them, back to back
+    std::vector<Subfolder> subfolders;
+
+    HeldParent() = default;
+    HeldParent(const HeldParent&) = delete;
+    HeldParent& operator=(const HeldParent&) = delete;
+    ~HeldParent();
+
+    std::string_view nameOf(const Subfolder& subfolder) const
+    {
+        return std::string_view(names).substr(subfolder.nameOffset, subfolder.nameLength);
+    }
+
+    // Holds a descriptor of the folder, if the budget allows: `folder`'s
+    // own, taken from it, or a duplicate of it.
+    void holdWithinBudget(UniqueFd& folder);
+    void holdDuplicateWithinBudget(int folder);
+
+private:
+    bool takeFromBudget();
 };
+
+// At most this many parents' descriptors held at once, unless told.
+inline constexpr int mostParentsHeldUnlessTold = 256;
+void setMostParentsHeld(int most);
 
 struct WalkFolder {
     UniqueFd fd;
@@ -57,5 +88,6 @@ struct ParentFolder {
 // while the walk runs: it reads only what startWalk recorded.
 WalkFolder openWalkFolderBelow(char drive, const std::string& below, const ParentFolder* parent);
 
-// Keeps a folder of the drive just read; the oldest of those kept is let go.
-void holdWalkFolder(char drive, HeldFolder folder);
+// Keeps a folder of the drive the engine's walk just read; the oldest of
+// those kept is let go.
+void holdWalkFolder(char drive, std::shared_ptr<const HeldParent> folder);
