@@ -20,6 +20,21 @@ function(cadclean_linux_hardening target)
     "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
 endfunction()
 
+# The linux-asan and linux-tsan presets: every Linux target, GoogleTest
+# included, built with the sanitizers, linked dynamically (they need the
+# dynamic loader), and stopping at the first report.
+set(CADCLEAN_SANITIZE "" CACHE STRING "Sanitizers for the Linux build (address,undefined or thread), or none")
+if(CADCLEAN_SANITIZE)
+  add_compile_options(-fsanitize=${CADCLEAN_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${CADCLEAN_SANITIZE})
+endif()
+# With the fuzz targets (clang only): the engine instrumented for libFuzzer's
+# coverage, which the targets link.
+option(CADCLEAN_FUZZ "Build the fuzz targets (clang's libFuzzer; with CADCLEAN_SANITIZE)" OFF)
+if(CADCLEAN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   platform/linux/beneath_open.cpp
   platform/linux/code_page.cpp
@@ -61,6 +76,9 @@ target_link_libraries(cadclean_linux PRIVATE cadclean_linux_engine)
 # code too, not only its stack and heap. Its relocations are all applied
 # before main runs; relro with now then makes them read-only (the GOT and
 # the constructor tables included), full RELRO as in a dynamic program.
-target_link_options(cadclean_linux PRIVATE -static-pie -Wl,-z,relro,-z,now)
 set_target_properties(cadclean_linux PROPERTIES OUTPUT_NAME cadclean)
+if(CADCLEAN_SANITIZE)
+  return()
+endif()
+target_link_options(cadclean_linux PRIVATE -static-pie -Wl,-z,relro,-z,now)
 add_subdirectory(release/linux)

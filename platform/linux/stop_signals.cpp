@@ -7,20 +7,27 @@
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 
 namespace {
 
 constexpr std::initializer_list<int> stopSignals = {SIGINT, SIGTERM, SIGHUP};
 
-volatile sig_atomic_t receivedSignal = 0;
+// Written by the handler on the main thread and by the kernel-wait
+// watcher, read by both: atomics, which are lock-free and so safe in a
+// handler too.
+std::atomic<int> receivedSignal = 0;
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<long>::is_always_lock_free);
 const char* messageAtStop = "";
 
 // What a second signal reports, kept so that the handler reads it safely:
-// the main thread, the only one that takes the signals, changes the path
-// only while `notLoggedShown` is 0.
-volatile sig_atomic_t deletedCount = 0;
-volatile sig_atomic_t notLoggedShown = 0;
+// the main thread changes the path only while `notLoggedShown` is 0, and
+// under `notLoggedLock`, which the watcher holds while it reads the path
+// (a handler, on the main thread, never takes the lock).
+std::atomic<long> deletedCount = 0;
+std::atomic<int> notLoggedShown = 0;
 std::string notLoggedPath;
+std::mutex notLoggedLock;
 
 void endAtOnce(int signal)
 {
@@ -84,8 +91,8 @@ void endOnSecondSignal(int signal)
 
 void onStopSignal(int signal)
 {
-    if (receivedSignal != 0) endOnSecondSignal(signal);
-    receivedSignal = signal;
+    int none = 0;
+    if (!receivedSignal.compare_exchange_strong(none, signal)) endOnSecondSignal(signal);
 }
 
 } // namespace
@@ -104,7 +111,8 @@ void catchStopSignals()
 
 void askToStop(int signal)
 {
-    if (receivedSignal == 0) receivedSignal = signal;
+    int none = 0;
+    receivedSignal.compare_exchange_strong(none, signal);
 }
 
 int stopSignal()
@@ -131,10 +139,11 @@ const char* stopName(int signal)
 void noteFileDeleted(std::string shownPath)
 {
     notLoggedShown = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    notLoggedPath = std::move(shownPath);
-    deletedCount = deletedCount + 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    {
+        const std::scoped_lock lock(notLoggedLock);
+        notLoggedPath = std::move(shownPath);
+    }
+    ++deletedCount;
     notLoggedShown = 1;
 }
 
@@ -150,6 +159,7 @@ long filesDeletedSoFar()
 
 std::string deletionNotLogged()
 {
+    const std::scoped_lock lock(notLoggedLock);
     return notLoggedShown != 0 ? notLoggedPath : std::string();
 }
 
@@ -174,5 +184,6 @@ sigset_t stopSignalSet()
 
 void takeStopSignal(int signal)
 {
+    const std::scoped_lock lock(notLoggedLock);
     onStopSignal(signal);
 }

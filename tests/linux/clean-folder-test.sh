@@ -378,7 +378,8 @@ case_kernel_reasons() {
 case_interrupt() {
   make_outside
   local folder
-  for folder in $(seq -w 1 3000); do mkdir -p "$disk/f$folder" && : >"$disk/f$folder/acad.lsp"; done
+  mkdir -p "$disk" && (cd "$disk" && seq -w 1 3000 | sed 's/^/f/' | xargs mkdir -p)
+  for folder in $(seq -w 1 3000); do : >"$disk/f$folder/acad.lsp"; done
   local total=3000
 
   # At the question: nothing changes.
@@ -431,7 +432,7 @@ PYTHON
 case_swap_race() {
   make_outside
   local folder
-  for folder in $(seq -w 1 400); do mkdir -p "$disk/f$folder/sub"; done
+  mkdir -p "$disk" && (cd "$disk" && seq -w 1 400 | sed 's|^\(.*\)$|f\1/sub|' | xargs mkdir -p)
   local swapped=()
   for folder in $(seq 10 20 399); do swapped+=("f$(printf %03d "$folder")"); done
   local outside_before
@@ -508,7 +509,10 @@ PYTHON
 }
 
 case_random_trees() {
-  python3 "$here/random_tree.py" "$root" "$program" ${without_openat2:+--runner "$without_openat2"} || fail "random trees"
+  # Fewer trees under a sanitizer (CADCLEAN_RANDOM_TREES), each still
+  # cleaned in turn at -j 0, 1, 4 and 64.
+  python3 "$here/random_tree.py" "$root" "$program" ${without_openat2:+--runner "$without_openat2"} \
+    ${CADCLEAN_RANDOM_TREES:+--trees "$CADCLEAN_RANDOM_TREES"} || fail "random trees"
 }
 
 case_ntfs() {
@@ -547,7 +551,8 @@ case_ntfs() {
 # stop a clean in its middle.
 many_infections() {  # TOTAL [FOLDER-NAME-SUFFIX]
   local folder
-  for folder in $(seq -w 1 "$1"); do mkdir -p "$disk/f$folder${2:-}" && : >"$disk/f$folder${2:-}/acad.lsp"; done
+  mkdir -p "$disk" && (cd "$disk" && seq -w 1 "$1" | sed "s|^\(.*\)\$|f\1${2:-}|" | xargs mkdir -p)
+  for folder in $(seq -w 1 "$1"); do : >"$disk/f$folder${2:-}/acad.lsp"; done
 }
 left_count() { find "$disk" -name acad.lsp | wc -l; }
 # The count a stop's note on standard error gives, or "none".
@@ -719,7 +724,7 @@ case_names() {
   # The progress line on a terminal: erased with ESC [ K where the terminal
   # is known to take it, with spaces where it is not known, and not drawn
   # at all for TERM=dumb or no TERM.
-  for name in $(seq -w 1 3000); do mkdir -p "$disk/many/f$name"; done
+  mkdir -p "$disk/many" && (cd "$disk/many" && seq -w 1 3000 | sed 's/^/f/' | xargs mkdir)
   python3 - "$program" "$disk" <<'PYTHON' || fail "the progress line: $(cat "$root/progress.log" 2>/dev/null)"
 import os, pty, sys
 program, disk = sys.argv[1:3]

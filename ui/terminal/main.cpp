@@ -89,9 +89,13 @@ int main(int argc, char** argv)
     for (const TopFolder& top : tops) opened.push_back({&top.fd, top.path});
     if (const std::string overlap = overlappingFolders(opened, options.oneFileSystem); !overlap.empty())
         return wrongUse(overlap + "; nothing was changed");
+    // The log is checked before the question and made only after a yes:
+    // answering no leaves nothing behind.
+    std::vector<int> topFolders;
+    for (const TopFolder& top : tops) topFolders.push_back(top.fd.get());
     if (!options.logFile.empty())
-        if (const std::string trouble = openLogFile(options.logFile); !trouble.empty())
-            return wrongUse("the log file cannot be opened: " + trouble);
+        if (const std::string trouble = checkLogFile(options.logFile, topFolders); !trouble.empty())
+            return wrongUse("--log: " + trouble + "; nothing was changed");
     if (!options.listOnly && !options.confirmed) {
         if (isatty(STDIN_FILENO) != 1) return wrongUse("not confirmed: run again with --yes, or in a terminal");
         if (!askToDelete(tops)) {
@@ -99,6 +103,9 @@ int main(int argc, char** argv)
             return exitWrongUse;
         }
     }
+    if (!options.logFile.empty())
+        if (const std::string trouble = openLogFile(options.logFile, topFolders); !trouble.empty())
+            return wrongUse("--log: " + trouble + "; nothing was changed");
 
     CleanTally& tally = cleanTally();
     tally.listOnly = options.listOnly;
