@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/display_text.h"
+#include "ui/terminal/display_text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/linux/display_text.h"
+#include "ui/terminal/display_text.h"
 #include "platform/linux/unique_fd.h"
 
 namespace {

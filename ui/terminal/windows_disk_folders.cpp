@@ -1,7 +1,7 @@
 #include "ui/terminal/windows_disk_folders.h"
 
-#include "platform/linux/display_text.h"
-#include "platform/linux/terminal.h"
+#include "ui/terminal/display_text.h"
+#include "ui/terminal/terminal.h"
 #include "platform/linux/windows_disks.h"
 #include "ui/terminal/json_line.h"
 
