@@ -49,6 +49,7 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources})
 add_library(cadclean_linux_system STATIC
   platform/linux/beneath_open.cpp
   platform/linux/code_page.cpp
+  platform/linux/kernel_wait.cpp
   platform/linux/mount_checks.cpp
   platform/linux/mount_table.cpp
   platform/linux/process_ops.cpp
@@ -62,7 +63,6 @@ add_library(cadclean_folder_drives STATIC
   platform/folder_drives/drive_path.cpp
   platform/folder_drives/folder_listing.cpp
   platform/folder_drives/folder_read_ahead.cpp
-  platform/folder_drives/kernel_wait.cpp
   platform/folder_drives/walk_folders.cpp)
 target_link_libraries(cadclean_folder_drives PUBLIC cadclean_linux_system)
 

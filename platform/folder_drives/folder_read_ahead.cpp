@@ -16,7 +16,7 @@
 #include <system_error>
 
 #include "platform/folder_drives/drive_path.h"
-#include "platform/folder_drives/kernel_wait.h"
+#include "platform/linux/kernel_wait.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/folder_drives/walk_folders.h"
 

@@ -28,6 +28,9 @@
 #   pipes          standard output closed early (head, a reader that quits):
 #                  a stop, exit 141, the count on standard error, no deletion
 #                  after it
+#   stalled-reader standard output read by a reader that stops reading
+#                  (--list, --list -0, --json, a clean with --json and
+#                  without): SIGTERM, then a second, ends the program
 #   second-signal  Ctrl-C and at once a second signal: every deletion counted
 #                  on standard error and logged
 #   names          one line for one name: --list and the log keep apart
@@ -560,6 +563,60 @@ reported_count() {  # ERR-FILE
   grep -oE '[0-9]+ files? deleted' "$1" | head -1 | grep -oE '^[0-9]+' || echo none
 }
 
+case_stalled_reader() {
+  make_outside
+  many_infections 1000 /a-folder-name-long-enough-to-fill-a-pipe-soon
+  local arguments
+  for arguments in "--list" "--list -0" "--list --json" "--yes --json" "--yes"; do
+    # shellcheck disable=SC2086
+    python3 - "$root/stalled.err" ${without_openat2:+"$without_openat2"} "$program" $arguments "$disk" <<'PYTHON' ||
+import fcntl, os, signal, subprocess, sys, termios, time, array
+err_path, command = sys.argv[1], sys.argv[2:]
+read_end, write_end = os.pipe()
+with open(err_path, "wb") as err:
+    program = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=write_end, stderr=err)
+os.close(write_end)
+def pending():
+    count = array.array("i", [0])
+    fcntl.ioctl(read_end, termios.FIONREAD, count)
+    return count[0]
+# The reader stops reading: the program fills the pipe and waits in write.
+before, still = -1, 0
+while still < 5 and program.poll() is None:
+    time.sleep(0.1)
+    now = pending()
+    still = still + 1 if now == before and now > 0 else 0
+    before = now
+if program.poll() is not None:
+    sys.exit(f"it ended before the pipe was full (exit code {program.returncode})")
+def ended(limit):
+    # The limit only keeps a held program from hanging the test.
+    try:
+        program.wait(limit)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
+program.send_signal(signal.SIGTERM)
+if not ended(5):
+    program.send_signal(signal.SIGTERM)
+    if not ended(20):
+        program.kill()
+        program.wait()
+        sys.exit("two SIGTERMs did not end a program whose reader stopped reading")
+if program.returncode != 143:
+    sys.exit(f"exit code {program.returncode}, expected 143")
+PYTHON
+      fail "a reader that stops reading, $arguments: $(tail -c 1000 "$root/stalled.err")"
+    grep -qE "stopped by SIGTERM|ended at once by a second SIGTERM" "$root/stalled.err" ||
+      fail "a reader that stops reading, $arguments: the stop not said: $(tail -c 1000 "$root/stalled.err")"
+    [ "$(cat "$outside/acad.lsp")" = '(princ "outside")' ] || fail "a reader that stops reading, $arguments: outside changed"
+    if [ "${arguments#--yes}" != "$arguments" ]; then
+      rm -rf "$disk"
+      many_infections 1000 /a-folder-name-long-enough-to-fill-a-pipe-soon
+    fi
+  done
+}
+
 case_pipes() {
   make_outside
   # Log lines longer than a pipe holds, many times over: the clean cannot
@@ -952,6 +1009,7 @@ case "$case_name" in
   random-trees) case_random_trees ;;
   ntfs) case_ntfs ;;
   pipes) case_pipes ;;
+  stalled-reader) case_stalled_reader ;;
   second-signal) case_second_signal ;;
   names) case_names ;;
   fuse-hang) case_fuse_hang ;;

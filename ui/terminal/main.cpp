@@ -74,7 +74,17 @@ int main(int argc, char** argv)
 
     std::vector<std::string> folders = options.folders;
     if (options.allWindowsDisks) {
-        folders = windowsDiskFolders(options.listOnly, options.oneFileSystem, options.json);
+        {
+            // A mount or a device that does not answer holds the finding:
+            // its marked waits show, and a stop taken meanwhile ends the
+            // program once the kernel lets it go (a second at once).
+            const KernelWaitWatcher watcher({});
+            folders = windowsDiskFolders(options.listOnly, options.oneFileSystem, options.json);
+        }
+        if (const int signal = stopSignal(); signal != 0) {
+            std::fputs("\ncadclean: stopped; nothing was changed\n", stderr);
+            return exitCodeForSignal(signal);
+        }
         if (folders.empty()) return wrongUse("no Windows disk to clean is mounted; nothing was changed");
         if (folders.size() > mostFolders)
             return wrongUse(std::to_string(folders.size()) + " Windows disks: at most " +
@@ -120,6 +130,7 @@ int main(int argc, char** argv)
         drive.rules.oneFileSystem = options.oneFileSystem;
         drive.listOnly = options.listOnly;
         drive.fileMet = tallyFileMet;
+        drive.fileShown = tallyFileShown;
         drive.folderTroubled = tallyFolderTrouble;
         drive.noted = [](const std::string& note) { printNote(printableText(note)); };
         mountFolderDrive(letter, std::move(drive));
@@ -142,19 +153,22 @@ int main(int argc, char** argv)
                   ". No Windows program runs from a mounted disk, so there is none to end:"
                   " the log's process lines say none runs.");
 
-    {
-        const KernelWaitWatcher watcher(tally.tops);
-        std::string letters;
-        for (const auto& [letter, path] : tally.tops) letters += letter;
-        const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads()));
-        onMainWindowCreated();
-        onScanClicked();
-    }
-    finishTerminalOutput();
-
     int exitCode = 0;
-    if (const int signal = stopSignal(); signal != 0) exitCode = reportStopped(signal, exitCodeForSignal(signal));
-    else exitCode = options.listOnly ? reportList() : reportClean();
+    {
+        // Up to the end of the re-check, which reads folders again on disks
+        // that may have stopped answering.
+        const KernelWaitWatcher watcher(tally.tops);
+        {
+            std::string letters;
+            for (const auto& [letter, path] : tally.tops) letters += letter;
+            const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads()));
+            onMainWindowCreated();
+            onScanClicked();
+        }
+        finishTerminalOutput();
+        if (stopSignal() == 0) exitCode = options.listOnly ? reportList() : reportClean();
+        if (const int signal = stopSignal(); signal != 0) exitCode = reportStopped(signal, exitCodeForSignal(signal));
+    }
     if (logFileOpen()) {
         writeLogFileLine("cadclean ended " + logFileTimestamp() + ", exit code " + std::to_string(exitCode));
         if (const std::string trouble = logFileTrouble(); !trouble.empty())
