@@ -37,7 +37,8 @@
 #                  names that once printed alike, --list --null gives back
 #                  every path byte for byte, no escape codes for TERM=dumb
 #   fuse-hang      a FUSE daemon stopped mid-walk: the program names the
-#                  folder it waits on, and what frees it
+#                  folder it waits on, and what frees it; --list -x leaves
+#                  the mount alone without opening it
 #   mounts-below   file systems mounted below the folder, in a private
 #                  mount namespace: kernel file systems and loops (binds of
 #                  /, of the folder, of folders above) never entered, -x
@@ -895,6 +896,13 @@ PYTHON
     expect_in "a hung FUSE mount, -j $threads: the count" "$root/hang.tty" "1 file deleted so far"
     expect_in "a hung FUSE mount, -j $threads: the log" "$root/hang.out" '病毒清除成功： c:\a-first\acad.lsp'
   done
+  # -x leaves the mount alone without opening it, with openat2 and without:
+  # its stopped program holds nothing.
+  local code=0
+  timeout -s KILL 60 ${without_openat2:+"$without_openat2"} "$program" --list -x "$disk" \
+    >"$root/x.out" 2>"$root/x.err" </dev/null || code=$?
+  [ $code -ne 137 ] || fail "--list -x held by a hung FUSE mount below, which it leaves alone"
+  expect_in "--list -x by a hung FUSE mount" "$root/x.err" "left alone as -x asks"
   kill -CONT "$fuse_daemon"
   fuse_daemon=
   umount "$disk/ntfs"
