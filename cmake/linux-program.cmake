@@ -49,6 +49,7 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources})
 add_library(cadclean_linux_system STATIC
   platform/linux/beneath_open.cpp
   platform/linux/code_page.cpp
+  platform/linux/descriptor_limit.cpp
   platform/linux/kernel_wait.cpp
   platform/linux/mount_checks.cpp
   platform/linux/mount_table.cpp

@@ -293,17 +293,18 @@ bool deleteSystemFile(const std::string& path)
         }
         if (error == 0) error = checkDeletable(folder, split->name);
     }
-    const FileOutcome outcome {split->drive, split->folder, split->name, error};
+    const auto met = [&] {
+        markMet(split->drive, split->folder, swapSeparators(split->name));
+        if (drive.fileMet) drive.fileMet({split->drive, split->folder, split->name, error});
+    };
     if (error == 0 && !drive.listOnly) {
         // A deletion is counted for a second stop signal as soon as it is
         // made: the signals wait meanwhile, and only meanwhile.
         const StopSignalsHeld held;
         if (unlinkat(folder, split->name.c_str(), 0) != 0) error = errno;
-        markMet(split->drive, split->folder, swapSeparators(split->name));
-        if (drive.fileMet) drive.fileMet({split->drive, split->folder, split->name, error});
+        met();
     } else {
-        markMet(split->drive, split->folder, swapSeparators(split->name));
-        if (drive.fileMet) drive.fileMet(outcome);
+        met();
     }
     // What a person reads of it is written with the signals free: a reader
     // that stops reading never holds a stop.

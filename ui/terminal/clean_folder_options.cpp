@@ -52,7 +52,11 @@ changed.
                      then the counts; the report goes to standard error and
                      the log only to --log (fields: man cadclean)
   --log FILE         append the log and the report to FILE (UTF-8), with the
-                     time and which drive letter is which folder
+                     time and which drive letter is which folder; FILE is
+                     made (mode 0600) only once the clean is confirmed, never
+                     reached through a symbolic link, and refused when it is
+                     not a regular file of yours with one name, or lies in a
+                     FOLDER
   -j N, --threads N  read the folders next in turn on N threads besides the
                      clean's own, so that the disk's waits overlap (default:
                      4); -j 0 reads one folder at a time, sparing a failing
@@ -60,6 +64,9 @@ changed.
   --names            print the names above, one a line, and nothing else
   --help             this text
   --version          the version
+
+Short options may be bundled (-xj4), values joined (-j4, --threads=4), and
+-- ends the options (a FOLDER named like one after it).
 
 One line stands for one file. In a path, a backslash shows as \\, and a
 control character, an invisible or bidirectional character (U+200B, U+202E,

@@ -12,6 +12,8 @@
 #include "ui/terminal/display_text.h"
 #include "platform/folder_drives/folder_drive.h"
 #include "platform/folder_drives/folder_read_ahead.h"
+#include "platform/folder_drives/walk_folders.h"
+#include "platform/linux/descriptor_limit.h"
 #include "ui/terminal/kernel_wait_watcher.h"
 #include "platform/linux/stop_signals.h"
 #include "ui/terminal/terminal.h"
@@ -90,6 +92,15 @@ int main(int argc, char** argv)
             return wrongUse(std::to_string(folders.size()) + " Windows disks: at most " +
                             std::to_string(mostFolders) + " in one run; give them as folders, a part at a time");
     }
+    // Short of descriptors, folder after folder would fail with EMFILE:
+    // the soft limit is raised as far as the hard one allows, and a clean
+    // that still cannot have what it needs is refused, saying what to set.
+    const std::size_t needed = descriptorsForDrives(folders.size());
+    if (const DescriptorLimit limit = raiseDescriptorLimit(needed); limit.now < needed)
+        return wrongUse("only " + std::to_string(limit.now) + " files may be open at once (ulimit -n), and " +
+                        std::to_string(folders.size()) + (folders.size() == 1 ? " folder needs " : " folders need ") +
+                        std::to_string(needed) + ": run ulimit -n " + std::to_string(needed) +
+                        " (or more) first; nothing was changed");
     std::vector<TopFolder> tops;
     std::vector<OpenedFolder> opened;
     for (const std::string& folder : folders) {
