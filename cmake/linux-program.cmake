@@ -77,8 +77,10 @@ add_library(cadclean_terminal STATIC
   ui/terminal/kernel_wait_watcher.cpp
   ui/terminal/leftover_reasons.cpp
   ui/terminal/log_file.cpp
+  ui/terminal/stop_messages.cpp
   ui/terminal/terminal_window.cpp
   ui/terminal/top_folder.cpp
+  ui/terminal/windows_disk_choice.cpp
   ui/terminal/windows_disk_folders.cpp)
 target_link_libraries(cadclean_terminal PUBLIC cadclean_folder_drives)
 
