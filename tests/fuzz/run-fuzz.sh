@@ -8,7 +8,7 @@
 # Fails on a crash, a sanitizer report or a broken property; the input that
 # did it is kept in WORK and named in the output.
 set -euo pipefail
-target=${1:?target} seeds=${2:?seed corpus} work=${3:?work folder} seconds=${4:?seconds}
+target=$(realpath "${1:?target}") seeds=$(realpath "${2:?seed corpus}") work=${3:?work folder} seconds=${4:?seconds}
 mkdir -p "$work/corpus"
 cd "$work"
 # -use_value_profile widens what counts as new, for the parsers' compares.
