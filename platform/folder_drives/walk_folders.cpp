@@ -235,3 +235,9 @@ void holdWalkFolder(char drive, std::shared_ptr<const HeldParent> folder)
     walk.heldFolders.push_front({std::move(folder), 0});
     if (walk.heldFolders.size() > heldFolderCount) walk.heldFolders.pop_back();
 }
+
+std::size_t descriptorsForDrives(std::size_t drives)
+{
+    constexpr std::size_t besidesTheDrives = 16;
+    return besidesTheDrives + drives * (2 + heldFolderCount);
+}
