@@ -24,6 +24,7 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   platform/linux/beneath_open.cpp
   platform/linux/code_page.cpp
   platform/linux/directory_search.cpp
+  platform/linux/disk_facts.cpp
   platform/linux/display_text.cpp
   platform/linux/drive_path.cpp
   platform/linux/folder_listing.cpp

@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/linux/disk_facts.h"
 #include "platform/linux/drive_path.h"
 #include "platform/linux/kernel_wait.h"
 #include "platform/linux/stop_signals.h"
@@ -423,7 +424,8 @@ void returnListing(std::shared_ptr<FolderListing> listing)
     if (current->returned.size() < spareListings) current->returned.push_back(std::move(listing));
 }
 
-unsigned defaultReadAheadThreads()
+unsigned defaultReadAheadThreads(std::span<const int> tops)
 {
-    return 4;
+    if (std::any_of(tops.begin(), tops.end(), onUserSpaceFileSystem)) return 4;
+    return std::clamp(2 * usableProcessors(), 4U, 16U);
 }

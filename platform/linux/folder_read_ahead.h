@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -59,7 +60,10 @@ std::optional<ListingRead> takeReadAhead(std::string_view folderText);
 // A listing the engine is done with, its buffers kept for another folder.
 void returnListing(std::shared_ptr<FolderListing> listing);
 
-// The threads that read ahead unless told: four, whatever the cores, since
-// a cold disk's waits overlap on one core too (on 2 cores, cold, four took
-// 0.75 to 0.9 of the time two took, warm the same within the noise).
-unsigned defaultReadAheadThreads();
+// The threads that read ahead unless told, from the processors this process
+// may use and the file systems of the drives' folders `tops`: twice the
+// processors, 4 to 16, since a cold disk's waits overlap on one core too
+// (on 2 cores, cold, four took 0.75 to 0.9 of the time two took), and on a
+// FUSE file system 4, whose one process answers one request at a
+// time (docs/linux-benchmark.md has the figures).
+unsigned defaultReadAheadThreads(std::span<const int> tops);

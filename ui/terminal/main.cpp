@@ -139,7 +139,9 @@ int main(int argc, char** argv)
         const KernelWaitWatcher watcher(tally.tops);
         std::string letters;
         for (const auto& [letter, path] : tally.tops) letters += letter;
-        const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads()));
+        std::vector<int> topFolders;
+        for (const auto& [letter, top] : tally.topFolders) topFolders.push_back(top.get());
+        const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads(topFolders)));
         onMainWindowCreated();
         onScanClicked();
     }
