@@ -41,52 +41,6 @@ std::string firstLine(const std::string& path)
     return text;
 }
 
-bool kernelHasNtfs3()
-{
-    if (readSmallFile("/proc/filesystems").find("\tntfs3\n") != std::string::npos) return true;
-    utsname system {};
-    if (uname(&system) != 0) return false;
-    // Built as a module, it is loaded by the first mount that asks for it.
-    const std::string folder = std::string("/lib/modules/") + system.release + "/kernel/fs/ntfs3";
-    struct stat status {};
-    return stat(folder.c_str(), &status) == 0;
-}
-
-bool isKernelType(const std::string& type)
-{
-    return type == "ntfs3" || type == "ntfs" || type == "vfat" || type == "msdos" || type == "exfat";
-}
-
-std::optional<WindowsFileSystem> kindOfType(const std::string& type)
-{
-    if (type == "ntfs3" || type == "ntfs") return WindowsFileSystem::ntfs;
-    if (type == "vfat" || type == "msdos") return WindowsFileSystem::fat;
-    if (type == "exfat") return WindowsFileSystem::exfat;
-    return std::nullopt;
-}
-
-std::string remountCommandFor(const MountedFileSystem& mount, WindowsFileSystem kind)
-{
-    const std::string where = shellWord(mount.mountPoint);
-    const std::string what = shellWord(mount.source);
-    // The old kernel NTFS driver only reads; a FUSE mount cannot be made
-    // writable in place: both are mounted again.
-    if (mount.type == "ntfs") return "sudo umount " + where + " && sudo mount -t ntfs-3g " + what + " " + where;
-    if (!isKernelType(mount.type)) {
-        if (kind == WindowsFileSystem::ntfs) return "sudo umount " + where + " && sudo ntfs-3g " + what + " " + where;
-        return "sudo umount " + where + " && sudo mount -t exfat " + what + " " + where;
-    }
-    return "sudo mount -o remount,rw " + where;
-}
-
-const char* systemOwnMount(const std::string& mountPoint)
-{
-    if (mountPoint == "/") return "the running system's own root";
-    if (mountPoint == "/boot/efi" || mountPoint == "/efi" || mountPoint == "/boot")
-        return "the running system's own EFI partition";
-    return nullptr;
-}
-
 std::vector<std::string> folderEntries(const std::string& path)
 {
     std::vector<std::string> names;
@@ -184,42 +138,6 @@ std::optional<WindowsFileSystem> signatureOfMount(const MountedFileSystem& mount
     return std::nullopt;
 }
 
-MountedWindowsDisks selectWindowsDisks(
-    const std::vector<MountedFileSystem>& mounts,
-    const std::function<std::optional<WindowsFileSystem>(const MountedFileSystem&)>& signatureOf)
-{
-    MountedWindowsDisks found;
-    std::vector<std::string> devicesTaken;
-    for (const MountedFileSystem& mount : mounts) {
-        std::optional<WindowsFileSystem> kind = kindOfType(mount.type);
-        if (!kind && (mount.type == "fuseblk" || mount.type == "fuse")) kind = signatureOf(mount);
-        if (!kind || *kind == WindowsFileSystem::bitlocker) continue;
-        if (const char* why = systemOwnMount(mount.mountPoint)) {
-            found.leftOut.push_back({mount.mountPoint, why});
-            continue;
-        }
-        // The same file system mounted twice is one disk.
-        const std::string device =
-            mount.major != 0 ? std::to_string(mount.major) + ":" + std::to_string(mount.minor) : mount.source;
-        const auto taken = std::find(devicesTaken.begin(), devicesTaken.end(), device);
-        if (taken != devicesTaken.end()) {
-            const WindowsDisk& first = found.disks[static_cast<std::size_t>(taken - devicesTaken.begin())];
-            found.leftOut.push_back({mount.mountPoint, "the same file system as " + first.mountPoint});
-            continue;
-        }
-        WindowsDisk disk;
-        disk.mountPoint = mount.mountPoint;
-        disk.source = mount.source;
-        disk.type = mount.type;
-        disk.readOnly = hasMountOption(mount.mountOptions, "ro") || hasMountOption(mount.superOptions, "ro");
-        if (disk.readOnly) disk.remountCommand = remountCommandFor(mount, *kind);
-        if (*kind == WindowsFileSystem::ntfs) disk.hibernated = isHibernated(mount.mountPoint);
-        found.disks.push_back(std::move(disk));
-        devicesTaken.push_back(device);
-    }
-    return found;
-}
-
 bool isHibernated(const std::string& mountPoint)
 {
     const std::string path = mountPoint + (mountPoint.ends_with('/') ? "" : "/") + "hiberfil.sys";
@@ -233,7 +151,6 @@ bool isHibernated(const std::string& mountPoint)
 std::vector<UnmountedPartition> unmountedWindowsPartitions(const std::vector<MountedFileSystem>& mounts)
 {
     std::vector<UnmountedPartition> partitions;
-    const bool ntfs3 = kernelHasNtfs3();
     for (const std::string& name : folderEntries("/sys/class/block")) {
         if (!isMountableVolume(name)) continue;
         const std::string device = "/dev/" + name;
@@ -241,54 +158,28 @@ std::vector<UnmountedPartition> unmountedWindowsPartitions(const std::vector<Mou
         if (isInUse(device, numbers, mounts) || isEfiSystemPartition(numbers)) continue;
         const std::optional<WindowsFileSystem> kind = fileSystemOfDevice(device);
         if (!kind) continue;
-        partitions.push_back({device, *kind, mountCommandFor(device, *kind, ntfs3)});
+        partitions.push_back({device, *kind});
     }
     std::sort(partitions.begin(), partitions.end(),
               [](const UnmountedPartition& a, const UnmountedPartition& b) { return a.device < b.device; });
     return partitions;
 }
 
-std::string mountCommandFor(const std::string& device, WindowsFileSystem kind, bool kernelHasNtfs3)
+std::optional<WindowsFileSystem> fileSystemOfMountType(const std::string& type)
 {
-    const std::string name = device.substr(device.rfind('/') + 1);
-    const std::string where = shellWord("/mnt/" + name);
-    const std::string what = shellWord(device);
-    const std::string makeFolder = "sudo mkdir -p " + where + " && ";
-    switch (kind) {
-    case WindowsFileSystem::ntfs:
-        return makeFolder + "sudo mount -t " + (kernelHasNtfs3 ? "ntfs3 " : "ntfs-3g ") + what + " " + where;
-    case WindowsFileSystem::fat:
-        return makeFolder + "sudo mount -t vfat " + what + " " + where;
-    case WindowsFileSystem::exfat:
-        return makeFolder + "sudo mount -t exfat " + what + " " + where;
-    case WindowsFileSystem::bitlocker:
-        // Unlocked with the recovery key, it is an NTFS volume of its own.
-        return "sudo cryptsetup bitlkOpen " + what + " " + shellWord(name + "-unlocked") + " && " + makeFolder +
-               "sudo mount " + shellWord("/dev/mapper/" + name + "-unlocked") + " " + where;
-    }
-    return {};
+    if (type == "ntfs3" || type == "ntfs") return WindowsFileSystem::ntfs;
+    if (type == "vfat" || type == "msdos") return WindowsFileSystem::fat;
+    if (type == "exfat") return WindowsFileSystem::exfat;
+    return std::nullopt;
 }
 
-std::string shellWord(const std::string& text)
+bool kernelHasNtfs3()
 {
-    const bool safe = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                              "0123456789/._-+:,@%=") == std::string::npos;
-    if (safe) return text;
-    std::string quoted = "'";
-    for (const char byte : text) {
-        if (byte == '\'') quoted += "'\\''";
-        else quoted += byte;
-    }
-    return quoted + "'";
-}
-
-const char* fileSystemName(WindowsFileSystem kind)
-{
-    switch (kind) {
-    case WindowsFileSystem::ntfs: return "NTFS";
-    case WindowsFileSystem::fat: return "FAT";
-    case WindowsFileSystem::exfat: return "exFAT";
-    case WindowsFileSystem::bitlocker: return "BitLocker";
-    }
-    return "";
+    if (readSmallFile("/proc/filesystems").find("\tntfs3\n") != std::string::npos) return true;
+    utsname system {};
+    if (uname(&system) != 0) return false;
+    // Built as a module, it is loaded by the first mount that asks for it.
+    const std::string folder = std::string("/lib/modules/") + system.release + "/kernel/fs/ntfs3";
+    struct stat status {};
+    return stat(folder.c_str(), &status) == 0;
 }

@@ -1,10 +1,9 @@
 #pragma once
-// The Windows disks of this machine: the mounted file systems of a Windows
-// kind, and the Windows partitions no one has mounted yet, each with the
-// command that mounts it. Nothing is mounted here.
+// What this machine says about its Windows disks: the kind of a volume by
+// its signature or by the driver that mounted it, whether Windows left it
+// hibernated, and the Windows partitions no one has mounted yet. Nothing is
+// mounted here.
 
-#include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,32 +21,9 @@ std::optional<WindowsFileSystem> fileSystemBySignature(std::span<const unsigned 
 // or is not a Windows kind.
 std::optional<WindowsFileSystem> fileSystemOfDevice(const std::string& path);
 
-struct WindowsDisk {
-    std::string mountPoint;
-    std::string source;  // the device (or image) as the mount names it
-    std::string type;    // as mounted: "ntfs3", "fuseblk", "vfat", ...
-    bool readOnly = false;
-    bool hibernated = false;      // its hiberfil.sys says Windows was hibernated or fast-started
-    std::string remountCommand;   // for a read-only one: how to make it writable
-};
-
-struct LeftOutMount {
-    std::string mountPoint;
-    std::string why;
-};
-
-struct MountedWindowsDisks {
-    std::vector<WindowsDisk> disks;
-    std::vector<LeftOutMount> leftOut;  // the running system's own
-};
-
-// The mounts of a Windows kind: ntfs3, ntfs, vfat, msdos, exfat, and a FUSE
-// mount (ntfs-3g, exFAT's) whose source holds an NTFS or exFAT signature
-// (`signatureOf` reads it). The system's root and its EFI partition (at
-// /boot/efi or /efi) are left out, with the reason. In mount table order.
-MountedWindowsDisks selectWindowsDisks(
-    const std::vector<MountedFileSystem>& mounts,
-    const std::function<std::optional<WindowsFileSystem>(const MountedFileSystem&)>& signatureOf);
+// The kind a kernel driver of a Windows kind mounts: ntfs3, ntfs, vfat,
+// msdos, exfat; nothing for any other type (a FUSE mount among them).
+std::optional<WindowsFileSystem> fileSystemOfMountType(const std::string& type);
 
 // The signature of a mount's file system: its source read as a device or
 // image; for a FUSE mount whose source cannot be read, the NTFS extended
@@ -60,9 +36,8 @@ std::optional<WindowsFileSystem> signatureOfMount(const MountedFileSystem& mount
 bool isHibernated(const std::string& mountPoint);
 
 struct UnmountedPartition {
-    std::string device;        // /dev/sdb2
+    std::string device;  // /dev/sdb2
     WindowsFileSystem kind;
-    std::string mountCommand;  // the exact command that mounts it read-write
 };
 
 // The block devices holding a Windows file system that no mount of this
@@ -70,13 +45,5 @@ struct UnmountedPartition {
 // /sys/class/block, by its signature. An EFI system partition is left out.
 std::vector<UnmountedPartition> unmountedWindowsPartitions(const std::vector<MountedFileSystem>& mounts);
 
-// The command that mounts `device` (of `kind`) read-write on /mnt/NAME:
-// the kernel's ntfs3 where this kernel has it, else ntfs-3g.
-std::string mountCommandFor(const std::string& device, WindowsFileSystem kind, bool kernelHasNtfs3);
-
-// A path as a shell word: as it is when it holds only safe characters,
-// else in single quotes.
-std::string shellWord(const std::string& text);
-
-// "NTFS", "FAT", "exFAT", "BitLocker"
-const char* fileSystemName(WindowsFileSystem kind);
+// This kernel has the ntfs3 driver, built in or as a module.
+bool kernelHasNtfs3();

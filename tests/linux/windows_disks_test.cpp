@@ -1,4 +1,5 @@
 #include "platform/linux/windows_disks.h"
+#include "ui/terminal/windows_disk_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
 #include "ui/terminal/windows_disk_folders.h"
 
-#include "platform/linux/display_text.h"
-#include "platform/linux/terminal.h"
+#include "platform/linux/mount_table.h"
 #include "platform/linux/windows_disks.h"
+#include "ui/terminal/display_text.h"
 #include "ui/terminal/json_line.h"
+#include "ui/terminal/terminal.h"
+#include "ui/terminal/windows_disk_choice.h"
 
 namespace {
 
@@ -66,12 +68,14 @@ std::vector<std::string> windowsDiskFolders(bool listOnly, bool oneFileSystem, b
     const std::vector<UnmountedPartition> unmounted = unmountedWindowsPartitions(mounts);
     if (!unmounted.empty()) {
         printNote("cadclean: Windows partitions not mounted, so not cleaned (mount one read-write, then run again):");
+        const bool ntfs3 = kernelHasNtfs3();
         for (const UnmountedPartition& partition : unmounted) {
-            printNote("  " + partition.device + " (" + fileSystemName(partition.kind) + "): " + partition.mountCommand);
+            const std::string mountCommand = mountCommandFor(partition.device, partition.kind, ntfs3);
+            printNote("  " + partition.device + " (" + fileSystemName(partition.kind) + "): " + mountCommand);
             if (json)
                 printJsonLine(JsonLine().add("event", "unmounted").add("device", partition.device)
                                   .add("file_system", fileSystemName(partition.kind))
-                                  .add("mount_command", partition.mountCommand).text());
+                                  .add("mount_command", mountCommand).text());
         }
         printNote("  If ntfs-3g refuses an NTFS one as hibernated (or ntfs3 mounts it read-only), Windows was "
                   "hibernated or fast-started: start it and shut it down fully (powercfg /h off, then shutdown /s "
