@@ -426,6 +426,9 @@ void returnListing(std::shared_ptr<FolderListing> listing)
 
 unsigned defaultReadAheadThreads(std::span<const int> tops)
 {
-    if (std::any_of(tops.begin(), tops.end(), onUserSpaceFileSystem)) return 4;
+    // ntfs-3g answers on one thread and waits for the disk there: readers
+    // beyond a few only queue behind it, whatever the processors.
+    constexpr unsigned userSpaceReaders = 4;
+    if (std::any_of(tops.begin(), tops.end(), onUserSpaceFileSystem)) return userSpaceReaders;
     return std::clamp(2 * usableProcessors(), 4U, 16U);
 }

@@ -54,8 +54,9 @@ changed.
                      time and which drive letter is which folder
   -j N, --threads N  read the folders next in turn on N threads besides the
                      clean's own, so that the disk's waits overlap (default:
-                     4); -j 0 reads one folder at a time, sparing a failing
-                     disk
+                     twice the processors, 4 to 16; 4 on a FUSE file system
+                     such as ntfs-3g's); -j 0 reads one folder at a time,
+                     sparing a failing disk
   --names            print the names above, one a line, and nothing else
   --help             this text
   --version          the version
