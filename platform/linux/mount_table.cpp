@@ -85,6 +85,7 @@ std::vector<MountedFileSystem> parseMountInfo(std::string_view text)
         MountedFileSystem mount;
         if (!parseNumber(fields[0], mount.id)) continue;
         if (!parseDeviceNumbers(fields[2], mount.major, mount.minor)) continue;
+        mount.root = unescapeMountField(fields[3]);
         mount.mountPoint = unescapeMountField(fields[4]);
         mount.mountOptions = std::string(fields[5]);
         mount.type = unescapeMountField(fields[separator + 1]);

@@ -12,6 +12,8 @@
 
 #include "platform/folder_drives/folder_drive.h"
 #include "platform/folder_drives/folder_read_ahead.h"
+#include "platform/folder_drives/walk_folders.h"
+#include "platform/linux/descriptor_limit.h"
 #include "platform/linux/stop_signals.h"
 #include "scan/directory_walk.h"
 #include "ui/terminal/clean_folder_options.h"
@@ -76,12 +78,31 @@ int main(int argc, char** argv)
 
     std::vector<std::string> folders = options.folders;
     if (options.allWindowsDisks) {
-        folders = windowsDiskFolders(options.listOnly, options.oneFileSystem, options.json);
+        {
+            // A mount or a device that does not answer holds the finding:
+            // its marked waits show, and a stop taken meanwhile ends the
+            // program once the kernel lets it go (a second at once).
+            const KernelWaitWatcher watcher({});
+            folders = windowsDiskFolders(options.listOnly, options.oneFileSystem, options.json);
+        }
+        if (const int signal = stopSignal(); signal != 0) {
+            std::fputs("\ncadclean: stopped; nothing was changed\n", stderr);
+            return exitCodeForSignal(signal);
+        }
         if (folders.empty()) return wrongUse("no Windows disk to clean is mounted; nothing was changed");
         if (folders.size() > mostFolders)
             return wrongUse(std::to_string(folders.size()) + " Windows disks: at most " +
                             std::to_string(mostFolders) + " in one run; give them as folders, a part at a time");
     }
+    // Short of descriptors, folder after folder would fail with EMFILE:
+    // the soft limit is raised as far as the hard one allows, and a clean
+    // that still cannot have what it needs is refused, saying what to set.
+    const std::size_t needed = descriptorsForDrives(folders.size());
+    if (const DescriptorLimit limit = raiseDescriptorLimit(needed); limit.now < needed)
+        return wrongUse("only " + std::to_string(limit.now) + " files may be open at once (ulimit -n), and " +
+                        std::to_string(folders.size()) + (folders.size() == 1 ? " folder needs " : " folders need ") +
+                        std::to_string(needed) + ": run ulimit -n " + std::to_string(needed) +
+                        " (or more) first; nothing was changed");
     std::vector<TopFolder> tops;
     std::vector<OpenedFolder> opened;
     for (const std::string& folder : folders) {
@@ -91,9 +112,13 @@ int main(int argc, char** argv)
     for (const TopFolder& top : tops) opened.push_back({&top.fd, top.path});
     if (const std::string overlap = overlappingFolders(opened, options.oneFileSystem); !overlap.empty())
         return wrongUse(overlap + "; nothing was changed");
+    // The log is checked before the question and made only after a yes:
+    // answering no leaves nothing behind.
+    std::vector<int> topFolders;
+    for (const TopFolder& top : tops) topFolders.push_back(top.fd.get());
     if (!options.logFile.empty())
-        if (const std::string trouble = openLogFile(options.logFile); !trouble.empty())
-            return wrongUse("the log file cannot be opened: " + trouble);
+        if (const std::string trouble = checkLogFile(options.logFile, topFolders); !trouble.empty())
+            return wrongUse("--log: " + trouble + "; nothing was changed");
     if (!options.listOnly && !options.confirmed) {
         if (isatty(STDIN_FILENO) != 1) return wrongUse("not confirmed: run again with --yes, or in a terminal");
         if (!askToDelete(tops)) {
@@ -101,6 +126,9 @@ int main(int argc, char** argv)
             return exitWrongUse;
         }
     }
+    if (!options.logFile.empty())
+        if (const std::string trouble = openLogFile(options.logFile, topFolders); !trouble.empty())
+            return wrongUse("--log: " + trouble + "; nothing was changed");
 
     CleanTally& tally = cleanTally();
     tally.listOnly = options.listOnly;
@@ -115,6 +143,7 @@ int main(int argc, char** argv)
         drive.rules.oneFileSystem = options.oneFileSystem;
         drive.listOnly = options.listOnly;
         drive.fileMet = tallyFileMet;
+        drive.fileShown = tallyFileShown;
         drive.folderTroubled = tallyFolderTrouble;
         drive.openat2Refused = [](int error) {
             printNote(printableText(std::string("cadclean: openat2 is refused here (") + std::strerror(error) +
@@ -141,21 +170,24 @@ int main(int argc, char** argv)
                   ". No Windows program runs from a mounted disk, so there is none to end:"
                   " the log's process lines say none runs.");
 
-    {
-        const KernelWaitWatcher watcher(tally.tops);
-        std::string letters;
-        for (const auto& [letter, path] : tally.tops) letters += letter;
-        std::vector<int> topFolders;
-        for (const auto& [letter, top] : tally.topFolders) topFolders.push_back(top.get());
-        const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads(topFolders)));
-        onMainWindowCreated();
-        onScanClicked();
-    }
-    finishTerminalOutput();
-
     int exitCode = 0;
-    if (const int signal = stopSignal(); signal != 0) exitCode = reportStopped(signal, exitCodeForSignal(signal));
-    else exitCode = options.listOnly ? reportList() : reportClean();
+    {
+        // Up to the end of the re-check, which reads folders again on disks
+        // that may have stopped answering.
+        const KernelWaitWatcher watcher(tally.tops);
+        {
+            std::string letters;
+            for (const auto& [letter, path] : tally.tops) letters += letter;
+            std::vector<int> topFolders;
+            for (const auto& [letter, top] : tally.topFolders) topFolders.push_back(top.get());
+            const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads(topFolders)));
+            onMainWindowCreated();
+            onScanClicked();
+        }
+        finishTerminalOutput();
+        if (stopSignal() == 0) exitCode = options.listOnly ? reportList() : reportClean();
+        if (const int signal = stopSignal(); signal != 0) exitCode = reportStopped(signal, exitCodeForSignal(signal));
+    }
     if (logFileOpen()) {
         writeLogFileLine("cadclean ended " + logFileTimestamp() + ", exit code " + std::to_string(exitCode));
         if (const std::string trouble = logFileTrouble(); !trouble.empty())
