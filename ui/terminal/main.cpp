@@ -178,8 +178,6 @@ int main(int argc, char** argv)
         {
             std::string letters;
             for (const auto& [letter, path] : tally.tops) letters += letter;
-            std::vector<int> topFolders;
-            for (const auto& [letter, top] : tally.topFolders) topFolders.push_back(top.get());
             const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads(topFolders)));
             onMainWindowCreated();
             onScanClicked();
