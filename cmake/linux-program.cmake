@@ -28,7 +28,9 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   platform/linux/drive_path.cpp
   platform/linux/folder_listing.cpp
   platform/linux/folder_read_ahead.cpp
+  platform/linux/mount_open.cpp
   platform/linux/mount_table.cpp
+  platform/linux/partition_table.cpp
   platform/linux/mount_checks.cpp
   platform/linux/kernel_wait.cpp
   platform/linux/process_ops.cpp
@@ -45,7 +47,9 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
   ui/terminal/json_line.cpp
   ui/terminal/leftover_reasons.cpp
   ui/terminal/log_file.cpp
+  ui/terminal/shell_word.cpp
   ui/terminal/top_folder.cpp
+  ui/terminal/windows_disk_choice.cpp
   ui/terminal/windows_disk_folders.cpp)
 cadclean_linux_options(cadclean_linux_engine)
 cadclean_linux_hardening(cadclean_linux_engine)

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <string_view>
 
 #include "platform/linux/unique_fd.h"
 
@@ -41,50 +41,10 @@ std::string firstLine(const std::string& path)
     return text;
 }
 
-bool kernelHasNtfs3()
+bool exists(const std::string& path)
 {
-    if (readSmallFile("/proc/filesystems").find("\tntfs3\n") != std::string::npos) return true;
-    utsname system {};
-    if (uname(&system) != 0) return false;
-    // Built as a module, it is loaded by the first mount that asks for it.
-    const std::string folder = std::string("/lib/modules/") + system.release + "/kernel/fs/ntfs3";
     struct stat status {};
-    return stat(folder.c_str(), &status) == 0;
-}
-
-bool isKernelType(const std::string& type)
-{
-    return type == "ntfs3" || type == "ntfs" || type == "vfat" || type == "msdos" || type == "exfat";
-}
-
-std::optional<WindowsFileSystem> kindOfType(const std::string& type)
-{
-    if (type == "ntfs3" || type == "ntfs") return WindowsFileSystem::ntfs;
-    if (type == "vfat" || type == "msdos") return WindowsFileSystem::fat;
-    if (type == "exfat") return WindowsFileSystem::exfat;
-    return std::nullopt;
-}
-
-std::string remountCommandFor(const MountedFileSystem& mount, WindowsFileSystem kind)
-{
-    const std::string where = shellWord(mount.mountPoint);
-    const std::string what = shellWord(mount.source);
-    // The old kernel NTFS driver only reads; a FUSE mount cannot be made
-    // writable in place: both are mounted again.
-    if (mount.type == "ntfs") return "sudo umount " + where + " && sudo mount -t ntfs-3g " + what + " " + where;
-    if (!isKernelType(mount.type)) {
-        if (kind == WindowsFileSystem::ntfs) return "sudo umount " + where + " && sudo ntfs-3g " + what + " " + where;
-        return "sudo umount " + where + " && sudo mount -t exfat " + what + " " + where;
-    }
-    return "sudo mount -o remount,rw " + where;
-}
-
-const char* systemOwnMount(const std::string& mountPoint)
-{
-    if (mountPoint == "/") return "the running system's own root";
-    if (mountPoint == "/boot/efi" || mountPoint == "/efi" || mountPoint == "/boot")
-        return "the running system's own EFI partition";
-    return nullptr;
+    return stat(path.c_str(), &status) == 0;
 }
 
 std::vector<std::string> folderEntries(const std::string& path)
@@ -96,12 +56,6 @@ std::vector<std::string> folderEntries(const std::string& path)
         if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
     closedir(folder);
     return names;
-}
-
-bool exists(const std::string& path)
-{
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0;
 }
 
 // A whole disk whose partitions are listed on their own, a device held by
@@ -119,25 +73,37 @@ bool isMountableVolume(const std::string& name)
 }
 
 // The partition table's type, as udev recorded it, where udev runs.
-bool isEfiSystemPartition(const std::string& deviceNumbers)
+std::optional<PartitionRole> roleByUdev(const std::string& deviceNumbers)
 {
     const std::string record = readSmallFile("/run/udev/data/b" + deviceNumbers);
-    return record.find("E:ID_PART_ENTRY_TYPE=c12a7328-f81f-11d2-ba4b-00a0c93ec93b") != std::string::npos ||
-           record.find("E:ID_PART_ENTRY_TYPE=0xef\n") != std::string::npos;
+    const auto has = [&](std::string_view line) { return record.find(line) != std::string::npos; };
+    if (has("E:ID_PART_ENTRY_TYPE=c12a7328-f81f-11d2-ba4b-00a0c93ec93b") || has("E:ID_PART_ENTRY_TYPE=0xef\n"))
+        return PartitionRole::efiSystem;
+    if (has("E:ID_PART_ENTRY_TYPE=e3c9e316-0b5c-4db8-817d-f92df00215ae")) return PartitionRole::microsoftReserved;
+    if (has("E:ID_PART_ENTRY_TYPE=de94bba4-06d1-4d40-a16a-bfd50179d6ac") || has("E:ID_PART_ENTRY_TYPE=0x27\n"))
+        return PartitionRole::windowsRecovery;
+    return std::nullopt;
 }
 
-bool isInUse(const std::string& device, const std::string& deviceNumbers,
-             const std::vector<MountedFileSystem>& mounts)
+bool kernelHas(const std::string& type)
 {
-    std::array<char, PATH_MAX> resolved {};
-    for (const MountedFileSystem& mount : mounts) {
-        if (std::to_string(mount.major) + ":" + std::to_string(mount.minor) == deviceNumbers) return true;
-        // A FUSE mount carries its own numbers: its source names the device.
-        if (mount.source == device) return true;
-        if (mount.source.starts_with("/dev/") && realpath(mount.source.c_str(), resolved.data()) != nullptr &&
-            device == resolved.data())
-            return true;
+    if (readSmallFile("/proc/filesystems").find("\t" + type + "\n") != std::string::npos) return true;
+    utsname system {};
+    if (uname(&system) != 0) return false;
+    // Built as a module, it is loaded by the first mount that asks for it.
+    const std::string modules = readSmallFile(std::string("/lib/modules/") + system.release + "/modules.dep");
+    const std::string file = "/" + type + ".ko";
+    for (std::size_t at = modules.find(file); at != std::string::npos; at = modules.find(file, at + 1)) {
+        const char after = at + file.size() < modules.size() ? modules[at + file.size()] : ':';
+        if (after == ':' || after == '.') return true;  // vfat.ko: or vfat.ko.xz:
     }
+    return false;
+}
+
+bool installed(const char* program)
+{
+    for (const char* folder : {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"})
+        if (access((std::string(folder) + program).c_str(), X_OK) == 0) return true;
     return false;
 }
 
@@ -155,11 +121,12 @@ std::optional<WindowsFileSystem> fileSystemBySignature(std::span<const unsigned 
     return std::nullopt;
 }
 
-std::optional<WindowsFileSystem> fileSystemOfDevice(const std::string& path)
+std::optional<WindowsFileSystem> fileSystemOfDevice(const std::string& path, int* error)
 {
     // Not blocking, links not followed: a FIFO or a link standing as a
     // mount's source is not read.
     const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid() && error != nullptr) *error = errno;
     struct stat status {};
     if (!fd.valid() || fstat(fd.get(), &status) != 0) return std::nullopt;
     if (!S_ISBLK(status.st_mode) && !S_ISREG(status.st_mode)) return std::nullopt;
@@ -177,109 +144,50 @@ std::optional<WindowsFileSystem> signatureOfMount(const MountedFileSystem& mount
         if (const auto kind = fileSystemOfDevice(device)) return kind;
     }
     // Without the right to read the device: ntfs-3g shows every file's NTFS
-    // attributes as an extended attribute.
+    // attributes as an extended attribute. Only root's own FUSE program is
+    // asked: a user's would answer what that user wants.
+    if (fuseOwner(mount).value_or(0) != 0) return std::nullopt;
     std::array<char, 4> attributes {};
-    if (getxattr(mount.mountPoint.c_str(), "system.ntfs_attrib_be", attributes.data(), attributes.size()) > 0)
+    if (lgetxattr(mount.mountPoint.c_str(), "system.ntfs_attrib_be", attributes.data(), attributes.size()) > 0)
         return WindowsFileSystem::ntfs;
     return std::nullopt;
 }
 
-MountedWindowsDisks selectWindowsDisks(
-    const std::vector<MountedFileSystem>& mounts,
-    const std::function<std::optional<WindowsFileSystem>(const MountedFileSystem&)>& signatureOf)
+bool isHibernationHeader(std::string_view head)
 {
-    MountedWindowsDisks found;
-    std::vector<std::string> devicesTaken;
-    for (const MountedFileSystem& mount : mounts) {
-        std::optional<WindowsFileSystem> kind = kindOfType(mount.type);
-        if (!kind && (mount.type == "fuseblk" || mount.type == "fuse")) kind = signatureOf(mount);
-        if (!kind || *kind == WindowsFileSystem::bitlocker) continue;
-        if (const char* why = systemOwnMount(mount.mountPoint)) {
-            found.leftOut.push_back({mount.mountPoint, why});
-            continue;
-        }
-        // The same file system mounted twice is one disk.
-        const std::string device =
-            mount.major != 0 ? std::to_string(mount.major) + ":" + std::to_string(mount.minor) : mount.source;
-        const auto taken = std::find(devicesTaken.begin(), devicesTaken.end(), device);
-        if (taken != devicesTaken.end()) {
-            const WindowsDisk& first = found.disks[static_cast<std::size_t>(taken - devicesTaken.begin())];
-            found.leftOut.push_back({mount.mountPoint, "the same file system as " + first.mountPoint});
-            continue;
-        }
-        WindowsDisk disk;
-        disk.mountPoint = mount.mountPoint;
-        disk.source = mount.source;
-        disk.type = mount.type;
-        disk.readOnly = hasMountOption(mount.mountOptions, "ro") || hasMountOption(mount.superOptions, "ro");
-        if (disk.readOnly) disk.remountCommand = remountCommandFor(mount, *kind);
-        if (*kind == WindowsFileSystem::ntfs) disk.hibernated = isHibernated(mount.mountPoint);
-        found.disks.push_back(std::move(disk));
-        devicesTaken.push_back(device);
-    }
-    return found;
+    return head.substr(0, 4) == "hibr" || head.substr(0, 4) == "HIBR";
 }
 
-bool isHibernated(const std::string& mountPoint)
+std::vector<BlockVolume> blockVolumes()
 {
-    const std::string path = mountPoint + (mountPoint.ends_with('/') ? "" : "/") + "hiberfil.sys";
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    std::array<char, 4> header {};
-    if (!fd.valid() || read(fd.get(), header.data(), header.size()) != 4) return false;
-    const std::string_view text(header.data(), header.size());
-    return text == "hibr" || text == "HIBR";
-}
-
-std::vector<UnmountedPartition> unmountedWindowsPartitions(const std::vector<MountedFileSystem>& mounts)
-{
-    std::vector<UnmountedPartition> partitions;
-    const bool ntfs3 = kernelHasNtfs3();
+    std::vector<BlockVolume> volumes;
     for (const std::string& name : folderEntries("/sys/class/block")) {
         if (!isMountableVolume(name)) continue;
-        const std::string device = "/dev/" + name;
-        const std::string numbers = firstLine("/sys/class/block/" + name + "/dev");
-        if (isInUse(device, numbers, mounts) || isEfiSystemPartition(numbers)) continue;
-        const std::optional<WindowsFileSystem> kind = fileSystemOfDevice(device);
-        if (!kind) continue;
-        partitions.push_back({device, *kind, mountCommandFor(device, *kind, ntfs3)});
+        BlockVolume volume;
+        volume.device = "/dev/" + name;
+        volume.numbers = firstLine("/sys/class/block/" + name + "/dev");
+        int error = 0;
+        volume.kind = fileSystemOfDevice(volume.device, &error);
+        volume.unreadable = error == EACCES || error == EPERM;
+        volume.role = roleByUdev(volume.numbers);
+        if (!volume.role && volume.kind) volume.role = partitionRoleOfDevice(name);
+        volumes.push_back(std::move(volume));
     }
-    std::sort(partitions.begin(), partitions.end(),
-              [](const UnmountedPartition& a, const UnmountedPartition& b) { return a.device < b.device; });
-    return partitions;
+    std::sort(volumes.begin(), volumes.end(),
+              [](const BlockVolume& a, const BlockVolume& b) { return a.device < b.device; });
+    return volumes;
 }
 
-std::string mountCommandFor(const std::string& device, WindowsFileSystem kind, bool kernelHasNtfs3)
+DriversHere driversHere()
 {
-    const std::string name = device.substr(device.rfind('/') + 1);
-    const std::string where = shellWord("/mnt/" + name);
-    const std::string what = shellWord(device);
-    const std::string makeFolder = "sudo mkdir -p " + where + " && ";
-    switch (kind) {
-    case WindowsFileSystem::ntfs:
-        return makeFolder + "sudo mount -t " + (kernelHasNtfs3 ? "ntfs3 " : "ntfs-3g ") + what + " " + where;
-    case WindowsFileSystem::fat:
-        return makeFolder + "sudo mount -t vfat " + what + " " + where;
-    case WindowsFileSystem::exfat:
-        return makeFolder + "sudo mount -t exfat " + what + " " + where;
-    case WindowsFileSystem::bitlocker:
-        // Unlocked with the recovery key, it is an NTFS volume of its own.
-        return "sudo cryptsetup bitlkOpen " + what + " " + shellWord(name + "-unlocked") + " && " + makeFolder +
-               "sudo mount " + shellWord("/dev/mapper/" + name + "-unlocked") + " " + where;
-    }
-    return {};
-}
-
-std::string shellWord(const std::string& text)
-{
-    const bool safe = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                              "0123456789/._-+:,@%=") == std::string::npos;
-    if (safe) return text;
-    std::string quoted = "'";
-    for (const char byte : text) {
-        if (byte == '\'') quoted += "'\\''";
-        else quoted += byte;
-    }
-    return quoted + "'";
+    DriversHere drivers;
+    drivers.ntfs3 = kernelHas("ntfs3");
+    drivers.vfat = kernelHas("vfat");
+    drivers.exfat = kernelHas("exfat");
+    drivers.ntfs3g = installed("ntfs-3g");
+    drivers.fusefat = installed("fusefat");
+    drivers.exfatFuse = installed("mount.exfat-fuse");
+    return drivers;
 }
 
 const char* fileSystemName(WindowsFileSystem kind)

@@ -16,6 +16,15 @@
 #                  through ntfs-3g (an image and a loop device), a read-only
 #                  one, a hibernated one, a tmpfs that is not Windows, an
 #                  NTFS loop device not mounted
+#   hostile-disks  --all-windows-disks against a local user and a disk that
+#                  lie (needs the test's own FUSE file system, STAND_IN):
+#                  a mount point swapped for a link while its file system
+#                  stalls, a user's FUSE mounts (one naming an NTFS image as
+#                  its source, one answering the NTFS attribute to everyone),
+#                  an NTFS hidden under another, a mount point of hostile
+#                  bytes, a hibernated NTFS: only the true disks cleaned, each
+#                  other one named with its reason in the report, the log and
+#                  the JSON, and exit code 1
 #   samba          the Samba rule of the README built from --names: a real
 #                  smbd on the loopback address (its own smb.conf, port and
 #                  folders; nothing of the system's touched), smbclient
@@ -24,6 +33,7 @@
 set -euo pipefail
 case_name=${1:?case}
 program=$(realpath "${2:?program}")
+stand_in=${3:-}
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/cadclean-disks.XXXXXX")
 chmod 755 "$root"
@@ -261,9 +271,16 @@ windows-disks)
   expect_in "read-only" "$root/list.err" "$root/readonly (fuse on $root/readonly.img), mounted read-only"
   expect_in "read-only: how" "$root/list.err" "sudo umount $root/readonly && sudo ntfs-3g $root/readonly.img $root/readonly"
   expect_in "hibernated" "$root/list.err" "hibernated or shut down with fast start-up"
-  expect_in "not mounted" "$root/list.err" "$unmounted (NTFS): sudo mkdir -p /mnt/${unmounted#/dev/} && sudo mount -t"
+  expect_in "not mounted" "$root/list.err" "$unmounted (NTFS): sudo mkdir -p /mnt/${unmounted#/dev/} && sudo "
+  # The mount command uses a driver this machine has.
+  if grep -q '\sntfs3$' /proc/filesystems; then driver="mount -t ntfs3"; else driver="ntfs-3g"; fi
+  expect_in "not mounted: with a driver here" "$root/list.err" "&& sudo $driver $unmounted /mnt/${unmounted#/dev/}"
   grep -qF "$loop (NTFS)" "$root/list.err" && fail "a mounted loop device was listed as not mounted"
-  expect_code "the clean" 0 "$(cat "$root/clean.code")"
+  # The hibernated disk and the partition not mounted are left alone: the clean cannot say nothing is left.
+  expect_code "the clean" 1 "$(cat "$root/clean.code")"
+  expect_in "the report: the hibernated disk" "$root/clean.err" "$root/hibernated: not cleaned: Windows on it was hibernated"
+  expect_in "the report: not mounted" "$root/clean.err" "$unmounted: not cleaned: not mounted (NTFS)"
+  grep -qF "nothing left where any was found." "$root/clean.err" && fail "the report says nothing is left"
   [ -e "$root/plain.kept" ] || fail "the tmpfs was cleaned"
   [ -e "$root/hibernated.kept" ] || fail "the hibernated disk was cleaned"
   python3 - "$root" <<'PY' || fail "the clean's JSON"
@@ -275,6 +292,110 @@ assert deleted == [root + "/image/acad.lsp", root + "/loop/ACADDOC.LSP"], delete
 skipped = [e for e in events if e["event"] == "not_cleaned"]
 assert any(e["path"] == root + "/hibernated" and "hibernated" in e["reason"] for e in skipped), skipped
 assert any(e["event"] == "unmounted" and e["file_system"] == "NTFS" for e in events), events
+summary = events[-1]
+assert summary["exit_code"] == 1 and summary["not_cleaned"] >= 2, summary
+PY
+  ;;
+hostile-disks)
+  needs_root "to mount file systems"
+  if ! command -v ntfs-3g >/dev/null || ! command -v mkntfs >/dev/null || [ ! -c /dev/fuse ] ||
+    ! command -v fusermount3 >/dev/null; then
+    echo "needs ntfs-3g, mkntfs, fusermount3 (fuse3) and /dev/fuse" >&2
+    exit 77
+  fi
+  [ -x "$stand_in" ] || { echo "needs the tests' FUSE file system (built with libfuse3-dev)" >&2; exit 77; }
+  user=nobody
+  for name in good hib hidden top evil swap userimg; do
+    truncate -s 8M "$root/$name.img"
+    mkntfs -F -Q -q "$root/$name.img" >/dev/null 2>&1
+  done
+  chmod 644 "$root/userimg.img"
+  evil="$root/$(printf 'e\033]0;owned\007\nx\377y')"
+  mkdir -p "$root/good" "$root/hib" "$root/hidden" "$evil" "$root/swap" "$root/victim" "$root/user" "$root/user-other"
+  chown "$user" "$root/user" "$root/user-other"
+  echo '(princ)' >"$root/victim/acad.lsp"
+  printf 'user_allow_other\n' >"$root/fuse.conf"
+  code=0
+  unshare -m --propagation private bash -c '
+    set -e
+    program=$1 root=$2 stand_in=$3 user=$4 evil=$5
+    # Only this test'"'"'s disks: the host'"'"'s Windows and FUSE mounts leave this namespace.
+    findmnt -rno TARGET,FSTYPE | awk '"'"'$2 ~ /^(fuse|fuseblk|fuse\..*|ntfs|ntfs3|vfat|msdos|exfat)$/ {print $1}'"'"' |
+      while read -r target; do umount -l "$(printf "%b" "$target")" || true; done
+    # A user may open /dev/fuse and let others in, in this namespace only.
+    mknod -m 666 "$root/fuse" c 10 229
+    mount --bind "$root/fuse" /dev/fuse
+    mount --bind "$root/fuse.conf" /etc/fuse.conf
+    ntfs-3g "$root/good.img" "$root/good"
+    ntfs-3g "$root/hib.img" "$root/hib"
+    printf "HIBR" >"$root/hib/hiberfil.sys"
+    touch "$root/hib/acad.lsp"
+    umount "$root/hib"
+    ntfs-3g -o ro,remove_hiberfile "$root/hib.img" "$root/hib" 2>/dev/null || ntfs-3g -o ro "$root/hib.img" "$root/hib"
+    ntfs-3g "$root/hidden.img" "$root/hidden"
+    touch "$root/hidden/acad.lsp"
+    ntfs-3g "$root/top.img" "$root/hidden"
+    ntfs-3g "$root/evil.img" "$evil"
+    touch "$root/good/acad.lsp" "$root/hidden/ACAD.LSP" "$evil/acad.lsp"
+    # A user'"'"'s own FUSE file systems: one names an NTFS image as its source,
+    # one answers the NTFS attribute and lets everyone in.
+    setpriv --reuid="$user" --regid=nogroup --clear-groups "$stand_in" "$root/user" -o "fsname=$root/userimg.img"
+    setpriv --reuid="$user" --regid=nogroup --clear-groups "$stand_in" "$root/user-other" --ntfs -o "allow_other,fsname=$root/userimg.img"
+    # Root'"'"'s own, on an NTFS image, which stalls when asked for hiberfil.sys:
+    # meanwhile its mount point becomes a link to a folder of root'"'"'s.
+    "$stand_in" "$root/swap" -o "fsname=$root/swap.img" --stall-on=hiberfil.sys --stalled="$root/stalled" \
+      --release="$root/release"
+    code=0
+    "$program" --yes --json --log "$root/clean.log" --all-windows-disks >"$root/clean.json" 2>"$root/clean.err" &
+    run=$!
+    for _ in $(seq 1 500); do [ -e "$root/stalled" ] || ! kill -0 $run 2>/dev/null && break; sleep 0.02; done
+    if [ -e "$root/stalled" ]; then
+      umount -l "$root/swap"
+      rmdir "$root/swap"
+      ln -s "$root/victim" "$root/swap"
+    fi
+    touch "$root/release"
+    wait $run || code=$?
+    echo $code >"$root/clean.code"
+    [ -e "$root/hib/acad.lsp" ] && echo kept >"$root/hib.kept"
+    ls "$root/user-other" >"$root/user-other.left" 2>&1 || true
+    umount -l "$root/user" "$root/user-other" "$evil" "$root/hidden" "$root/hidden" "$root/hib" "$root/good" 2>/dev/null || true
+    true
+  ' bash "$program" "$root" "$stand_in" "$user" "$evil" || code=$?
+  expect_code "the namespace" 0 $code
+  expect_code "the clean" 1 "$(cat "$root/clean.code")"
+  [ -e "$root/victim/acad.lsp" ] || fail "the swapped mount point: the folder its link names was cleaned"
+  [ -e "$root/hib.kept" ] || fail "the hibernated disk was cleaned"
+  grep -q acad.lsp "$root/user-other.left" || fail "a user's FUSE mount was cleaned: $(cat "$root/user-other.left")"
+  if grep -q "$(printf '[\033\007]')" "$root/clean.err" "$root/clean.log" "$root/clean.json"; then
+    fail "a mount point's control bytes reached the output raw"
+  fi
+  for file in clean.err clean.log; do
+    expect_in "$file: the hibernated disk" "$root/$file" "$root/hib: not cleaned: Windows on it was hibernated"
+    expect_in "$file: the hidden disk" "$root/$file" "$root/hidden: not cleaned: another mount hides it"
+    expect_in "$file: a user's FUSE" "$root/$file" "$root/user: not cleaned: a FUSE file system mounted by uid"
+    expect_in "$file: a user's FUSE" "$root/$file" "$root/user-other: not cleaned: a FUSE file system mounted by uid"
+    expect_in "$file: the swapped mount point" "$root/$file" "$root/swap: not cleaned: it changed while cadclean looked at it"
+  done
+  expect_in "the report names what was left" "$root/clean.err" "Windows disks were not cleaned"
+  expect_in "the log: no process on Linux" "$root/clean.log" "No Windows program runs from a mounted disk"
+  python3 - "$root" <<'PY' || fail "the clean's JSON"
+import base64, json, os, sys
+root = sys.argv[1]
+events = [json.loads(line.decode("utf-8")) for line in open(root + "/clean.json", "rb")]
+def path(e):
+    return e["path"].encode() if "path" in e else base64.b64decode(e["path_base64"])
+evil = root.encode() + b"/e\x1b]0;owned\x07\nx\xffy"
+deleted = sorted(path(e) for e in events if e["event"] == "deleted")
+expected = sorted([root.encode() + b"/good/acad.lsp", root.encode() + b"/hidden/ACAD.LSP", evil + b"/acad.lsp"])
+assert deleted == expected, deleted
+alone = {path(e): e for e in events if e["event"] == "not_cleaned"}
+for name, why in ((b"/hib", "hibernated"), (b"/hidden", "hides it"), (b"/user", "FUSE"), (b"/user-other", "FUSE"),
+                  (b"/swap", "changed")):
+    assert root.encode() + name in alone and why in alone[root.encode() + name]["reason"], (name, alone)
+summary = events[-1]
+assert summary["event"] == "summary" and summary["exit_code"] == 1, summary
+assert summary["not_cleaned"] >= 4, summary
 PY
   ;;
 samba)

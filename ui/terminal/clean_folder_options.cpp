@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr char usageBeforeNames[] = R"(usage: cadclean [--list [-0]|--yes] [-x] [-j N] [--json] [--log FILE] FOLDER...
+constexpr char usageBeforeNames[] = R"(usage: cadclean [--list [-0]|--yes] [-x] [-j N] [--json] [--log FILE]
+                [--hibernated-ok] FOLDER...
        cadclean [the same options, but no FOLDER] --all-windows-disks
        cadclean --names | --help | --version
 
@@ -43,9 +44,17 @@ changed.
                      kind, nor a loop (a bind mount of / or of FOLDER)
   --all-windows-disks
                      the folders are every mounted Windows disk (NTFS, FAT,
-                     exFAT) but the running system's own; read-only ones and
-                     Windows partitions not mounted are listed with the
-                     command that makes them writable; nothing is mounted
+                     exFAT) but the running system's own, each taken by its
+                     mount's identity; read-only ones are searched and listed
+                     with the command that makes them writable; one left
+                     alone (hibernated, not mounted, not readable, a user's
+                     FUSE mount, hidden or changed while looked at) is named
+                     with why in the report, the log and the JSON, and makes
+                     the exit code 1; nothing is mounted
+  --hibernated-ok    clean a disk whose Windows is hibernated or fast-started
+                     too (refused otherwise, exit code 2): what that Windows
+                     writes back when it starts may undo the clean or damage
+                     the disk
   --json             standard output carries one JSON object per line: each
                      file found, deleted or left, each folder not searched,
                      then the counts; the report goes to standard error and
@@ -88,10 +97,11 @@ umount -l MOUNTPOINT, or as root echo 1 > /sys/fs/fuse/connections/N/abort
 (the line on standard error names both).
 
 Exit codes: 0 nothing found (--list) or nothing left (a clean); 1 files
-found (--list) or left (a clean), or folders not searched, each listed
-with its reason; 2 wrong use or a refused folder, nothing changed; 130
-stopped by Ctrl-C (SIGTERM: 143, SIGHUP: 129); 141 stopped because
-standard output could not be written (a closed pipe).
+found (--list) or left (a clean), or folders not searched or Windows
+disks left alone, each listed with its reason; 2 wrong use or a refused
+folder, nothing changed; 130 stopped by Ctrl-C (SIGTERM: 143, SIGHUP:
+129); 141 stopped because standard output could not be written (a closed
+pipe).
 )";
 
 // The names the engine checks, each once, wrapped as the rest of the text.
@@ -170,6 +180,7 @@ ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& argu
             else if (argument == "--json") options.json = true;
             else if (argument == "--names") options.names = true;
             else if (argument == "--all-windows-disks") options.allWindowsDisks = true;
+            else if (argument == "--hibernated-ok") options.hibernatedOk = true;
             else if (argument == "--list") options.listOnly = true;
             else if (argument == "--yes") options.confirmed = true;
             else if (argument == "-0" || argument == "--null") options.nullTerminated = true;

@@ -29,10 +29,16 @@ namespace {
 
 constexpr int exitWrongUse = 2;
 
+// A message already printable: its commands are pasted as they are shown.
+int wrongUseShown(const std::string& printable)
+{
+    std::fprintf(stderr, "cadclean: %s\n(cadclean --help says how to use it)\n", printable.c_str());
+    return exitWrongUse;
+}
+
 int wrongUse(const std::string& message)
 {
-    std::fprintf(stderr, "cadclean: %s\n(cadclean --help says how to use it)\n", printableText(message).c_str());
-    return exitWrongUse;
+    return wrongUseShown(printableText(message));
 }
 
 bool askToDelete(const std::vector<TopFolder>& tops)
@@ -72,20 +78,34 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::vector<std::string> folders = options.folders;
-    if (options.allWindowsDisks) {
-        folders = windowsDiskFolders(options.listOnly, options.oneFileSystem, options.json);
-        if (folders.empty()) return wrongUse("no Windows disk to clean is mounted; nothing was changed");
-        if (folders.size() > mostFolders)
-            return wrongUse(std::to_string(folders.size()) + " Windows disks: at most " +
-                            std::to_string(mostFolders) + " in one run; give them as folders, a part at a time");
-    }
     std::vector<TopFolder> tops;
-    std::vector<OpenedFolder> opened;
-    for (const std::string& folder : folders) {
+    std::vector<DiskLeftAlone> disksLeftAlone;
+    if (options.allWindowsDisks) {
+        WindowsDiskFolders disks =
+            windowsDiskFolders({options.listOnly, options.oneFileSystem, options.json, options.hibernatedOk});
+        if (disks.folders.empty()) {
+            std::string why = "no Windows disk to clean is mounted";
+            if (!disks.leftAlone.empty()) why += " (" + std::to_string(disks.leftAlone.size()) + " left alone, named above)";
+            if (const std::string note = unreadableNote(disks.unreadable); !note.empty()) why += "; " + note;
+            return wrongUse(why + "; nothing was changed");
+        }
+        if (disks.folders.size() > mostFolders)
+            return wrongUse(std::to_string(disks.folders.size()) + " Windows disks: at most " +
+                            std::to_string(mostFolders) + " in one run; give them as folders, a part at a time");
+        tops = std::move(disks.folders);
+        disksLeftAlone = std::move(disks.leftAlone);
+    }
+    for (const std::string& folder : options.folders) {
         tops.push_back(openTopFolder(folder));
         if (!tops.back().error.empty()) return wrongUse(tops.back().error);
+        // A clean where Windows sleeps is undone, or worse, when it wakes.
+        if (options.listOnly || options.hibernatedOk) continue;
+        if (const std::optional<MountedFileSystem> mount = hibernatedMountOf(tops.back().fd.get())) {
+            const DiskLeftAlone disk = hibernatedDisk(mount->mountPoint, mount->source);
+            return wrongUseShown(printableText(tops.back().path) + ": refused: " + disk.why + "; " + disk.whatToDo);
+        }
     }
+    std::vector<OpenedFolder> opened;
     for (const TopFolder& top : tops) opened.push_back({&top.fd, top.path});
     if (const std::string overlap = overlappingFolders(opened, options.oneFileSystem); !overlap.empty())
         return wrongUse(overlap + "; nothing was changed");
@@ -104,6 +124,7 @@ int main(int argc, char** argv)
     tally.listOnly = options.listOnly;
     tally.json = options.json;
     tally.nullTerminated = options.nullTerminated;
+    tally.disksLeftAlone = std::move(disksLeftAlone);
     for (std::size_t index = 0; index < tops.size(); ++index) {
         const char letter = driveRoots[index][0];
         tally.tops[letter] = tops[index].path;
@@ -130,10 +151,13 @@ int main(int argc, char** argv)
                          " started " + logFileTimestamp() + ": " + driveLettersNote());
     }
     setUpTerminal(std::move(terminalSettings));
-    if (!options.listOnly)
-        printNote("cadclean: in the log, " + driveLettersNote() +
-                  ". No Windows program runs from a mounted disk, so there is none to end:"
-                  " the log's process lines say none runs.");
+    if (!options.listOnly) {
+        const std::string note = "cadclean: in the log, " + driveLettersNote() +
+                                 ". No Windows program runs from a mounted disk, so there is none to end:"
+                                 " the log's process lines say none runs.";
+        printNote(note);
+        if (logFileOpen()) writeLogFileLine(note);
+    }
 
     {
         const KernelWaitWatcher watcher(tally.tops);
