@@ -25,6 +25,12 @@
 #                  bytes, a hibernated NTFS: only the true disks cleaned, each
 #                  other one named with its reason in the report, the log and
 #                  the JSON, and exit code 1
+#   partitions     a GPT disk image on a loop device (partx -a where
+#                  losetup -P makes no partitions): the EFI system partition
+#                  and the recovery one told by their type, not offered; the
+#                  NTFS and FAT ones offered with a command whose driver is
+#                  here; a FAT one mounted with fusefat cleaned; a user who
+#                  cannot read the disks told so
 #   samba          the Samba rule of the README built from --names: a real
 #                  smbd on the loopback address (its own smb.conf, port and
 #                  folders; nothing of the system's touched), smbclient
@@ -256,6 +262,8 @@ windows-disks)
     mount -t tmpfs none "$root/plain"
     touch "$root/image/acad.lsp" "$root/loop/ACADDOC.LSP" "$root/plain/acad.lsp"
     code=0; "$program" --list --all-windows-disks >"$root/list.out" 2>"$root/list.err" || code=$?; echo $code >"$root/list.code"
+    code=0; "$program" --yes "$root/hibernated" >"$root/named.out" 2>"$root/named.err" || code=$?; echo $code >"$root/named.code"
+    code=0; "$program" --list "$root/hibernated" >"$root/named-list.out" 2>"$root/named-list.err" || code=$?; echo $code >"$root/named-list.code"
     code=0; "$program" --yes --json --all-windows-disks >"$root/clean.json" 2>"$root/clean.err" || code=$?; echo $code >"$root/clean.code"
     [ -e "$root/plain/acad.lsp" ] && echo kept >"$root/plain.kept"
     [ -e "$root/hibernated/acad.lsp" ] && echo kept >"$root/hibernated.kept"
@@ -277,6 +285,11 @@ windows-disks)
   expect_in "not mounted: with a driver here" "$root/list.err" "&& sudo $driver $unmounted /mnt/${unmounted#/dev/}"
   grep -qF "$loop (NTFS)" "$root/list.err" && fail "a mounted loop device was listed as not mounted"
   # The hibernated disk and the partition not mounted are left alone: the clean cannot say nothing is left.
+  expect_code "the hibernated disk given by name" 2 "$(cat "$root/named.code")"
+  expect_in "the hibernated disk given by name" "$root/named.err" "$root/hibernated: refused: Windows on it was hibernated"
+  expect_in "the hibernated disk given by name" "$root/named.err" "--hibernated-ok"
+  expect_code "the hibernated disk given by name, listed" 1 "$(cat "$root/named-list.code")"
+  expect_in "the hibernated disk given by name, listed" "$root/named-list.out" "$root/hibernated/acad.lsp"
   expect_code "the clean" 1 "$(cat "$root/clean.code")"
   expect_in "the report: the hibernated disk" "$root/clean.err" "$root/hibernated: not cleaned: Windows on it was hibernated"
   expect_in "the report: not mounted" "$root/clean.err" "$unmounted: not cleaned: not mounted (NTFS)"
@@ -397,6 +410,64 @@ summary = events[-1]
 assert summary["event"] == "summary" and summary["exit_code"] == 1, summary
 assert summary["not_cleaned"] >= 4, summary
 PY
+  ;;
+partitions)
+  needs_root "to set up loop devices and mount file systems"
+  for tool in sfdisk partx mkfs.vfat mkntfs ntfs-3g setpriv; do
+    command -v $tool >/dev/null || { echo "needs $tool (fdisk, util-linux, dosfstools, ntfs-3g)" >&2; exit 77; }
+  done
+  truncate -s 80M "$root/disk.img"
+  sfdisk -q "$root/disk.img" <<'TABLE'
+label: gpt
+size=8M, type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B
+size=8M, type=E3C9E316-0B5C-4DB8-817D-F92DF00215AE
+size=24M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+size=20M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+size=10M, type=DE94BBA4-06D1-4D40-A16A-BFD50179D6AC
+TABLE
+  loop=$(losetup -fP --show "$root/disk.img") || { echo "no loop device can be set up" >&2; exit 77; }
+  trap 'partx -d "$loop" 2>/dev/null; losetup -d "$loop"; cleanup' EXIT
+  [ -b "${loop}p1" ] || partx -a "$loop"
+  for _ in $(seq 1 50); do [ -b "${loop}p5" ] && break; sleep 0.1; done
+  [ -b "${loop}p5" ] || { echo "partx made no partitions of $loop" >&2; exit 77; }
+  mkfs.vfat -F 16 -s 1 "${loop}p1" >/dev/null
+  mkntfs -F -Q -q "${loop}p3" >/dev/null 2>&1
+  mkfs.vfat -F 16 -s 1 "${loop}p4" >/dev/null
+  mkntfs -F -Q -q "${loop}p5" >/dev/null 2>&1
+  mkdir -p "$root/fat"
+  code=0
+  unshare -m --propagation private bash -c '
+    program=$1 root=$2 loop=$3
+    findmnt -rno TARGET,FSTYPE | awk '"'"'$2 ~ /^(fuse|fuseblk|fuse\..*|ntfs|ntfs3|vfat|msdos|exfat)$/ {print $1}'"'"' |
+      while read -r target; do umount -l "$(printf "%b" "$target")" || true; done
+    code=0; "$program" --list --all-windows-disks >"$root/list.out" 2>"$root/list.err" || code=$?; echo $code >"$root/list.code"
+    code=0; setpriv --reuid=nobody --regid=nogroup --clear-groups "$program" --list --all-windows-disks \
+      >"$root/user.out" 2>"$root/user.err" || code=$?; echo $code >"$root/user.code"
+    if command -v fusefat >/dev/null; then
+      fusefat -o rw+ "${loop}p4" "$root/fat" && touch "$root/fat/acad.lsp" || exit 99
+      code=0; "$program" --yes --all-windows-disks >"$root/clean.out" 2>"$root/clean.err" || code=$?; echo $code >"$root/clean.code"
+      [ -e "$root/fat/acad.lsp" ] && echo kept >"$root/fat.kept"
+      umount "$root/fat"
+    fi
+    true
+  ' bash "$program" "$root" "$loop" || code=$?
+  expect_code "the namespace" 0 $code
+  expect_code "--list with none mounted" 2 "$(cat "$root/list.code")"
+  if grep -q '\svfat$' /proc/filesystems; then fat="mount -t vfat"; else fat="fusefat -o rw+"; fi
+  expect_in "the NTFS partition" "$root/list.err" "${loop}p3 (NTFS): sudo mkdir -p /mnt/${loop#/dev/}p3 && sudo "
+  expect_in "the FAT partition, with a driver here" "$root/list.err" \
+    "${loop}p4 (FAT): sudo mkdir -p /mnt/${loop#/dev/}p4 && sudo $fat ${loop}p4"
+  for part in p1 p2 p5; do
+    grep -qF "${loop}$part " "$root/list.err" && fail "${loop}$part (EFI, reserved or recovery) was offered"
+  done
+  expect_code "a user who cannot read the disks" 2 "$(cat "$root/user.code")"
+  expect_in "a user who cannot read the disks" "$root/user.err" "this user cannot read"
+  if [ -e "$root/clean.code" ]; then
+    expect_code "a FAT disk on fusefat" 1 "$(cat "$root/clean.code")"
+    [ -e "$root/fat.kept" ] && fail "a FAT disk on fusefat was not cleaned: $(cat "$root/clean.err")"
+  else
+    echo "skipped the FAT disk on fusefat: fusefat is not installed (apt-get install fusefat)"
+  fi
   ;;
 samba)
   smbd=$(command -v smbd || echo /usr/sbin/smbd)
