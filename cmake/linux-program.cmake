@@ -20,45 +20,71 @@ function(cadclean_linux_hardening target)
     "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
 endfunction()
 
-add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources}
+# Three layers, each a library that links only what lies below it, so
+# that no call goes up:
+# - platform/linux/: the system's calls and the facts they return;
+# - platform/folder_drives/: the Windows search the engine expects (drive
+#   letters, c:\a\b\ texts, exact-name searches) served from real folders;
+# - ui/terminal/: everything a person reads or types.
+# The engine, built afresh with UTF-8 texts, calls down into the operations
+# the platform gives it (the search, the window, the clock): the linker goes
+# round the libraries until every reference is met.
+add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources})
+
+add_library(cadclean_linux_system STATIC
   platform/linux/beneath_open.cpp
   platform/linux/code_page.cpp
-  platform/linux/directory_search.cpp
-  platform/linux/display_text.cpp
-  platform/linux/drive_path.cpp
-  platform/linux/folder_listing.cpp
-  platform/linux/folder_read_ahead.cpp
+  platform/linux/mount_checks.cpp
   platform/linux/mount_open.cpp
   platform/linux/mount_table.cpp
   platform/linux/partition_table.cpp
-  platform/linux/mount_checks.cpp
-  platform/linux/kernel_wait.cpp
   platform/linux/process_ops.cpp
   platform/linux/refusal_facts.cpp
   platform/linux/stop_signals.cpp
   platform/linux/system_clock.cpp
-  platform/linux/walk_folders.cpp
-  platform/linux/window_ops.cpp
-  platform/linux/windows_disks.cpp
+  platform/linux/windows_disks.cpp)
+
+add_library(cadclean_folder_drives STATIC
+  platform/folder_drives/directory_search.cpp
+  platform/folder_drives/drive_path.cpp
+  platform/folder_drives/folder_listing.cpp
+  platform/folder_drives/folder_read_ahead.cpp
+  platform/folder_drives/kernel_wait.cpp
+  platform/folder_drives/walk_folders.cpp)
+target_link_libraries(cadclean_folder_drives PUBLIC cadclean_linux_system)
+
+add_library(cadclean_terminal STATIC
   ui/terminal/clean_folder_options.cpp
   ui/terminal/clean_tally.cpp
+  ui/terminal/display_text.cpp
   ui/terminal/folder_overlap.cpp
   ui/terminal/infection_names.cpp
   ui/terminal/json_line.cpp
+  ui/terminal/kernel_wait_watcher.cpp
   ui/terminal/leftover_reasons.cpp
   ui/terminal/log_file.cpp
   ui/terminal/shell_word.cpp
+  ui/terminal/terminal_window.cpp
   ui/terminal/top_folder.cpp
   ui/terminal/windows_disk_choice.cpp
   ui/terminal/windows_disk_folders.cpp)
-cadclean_linux_options(cadclean_linux_engine)
-cadclean_linux_hardening(cadclean_linux_engine)
+target_link_libraries(cadclean_terminal PUBLIC cadclean_folder_drives)
+
+foreach(layer cadclean_linux_engine cadclean_linux_system cadclean_folder_drives cadclean_terminal)
+  cadclean_linux_options(${layer})
+  cadclean_linux_hardening(${layer})
+endforeach()
+
+# The whole Linux program but its entry point, for the program and its tests.
+add_library(cadclean_linux_parts INTERFACE)
+target_link_libraries(cadclean_linux_parts INTERFACE
+  "$<LINK_GROUP:RESCAN,cadclean_terminal,cadclean_folder_drives,cadclean_linux_system,cadclean_linux_engine>")
 
 add_executable(cadclean_linux ui/terminal/main.cpp)
 cadclean_linux_options(cadclean_linux)
 cadclean_linux_hardening(cadclean_linux)
 target_compile_definitions(cadclean_linux PRIVATE CADCLEAN_VERSION="${PROJECT_VERSION}")
-target_link_libraries(cadclean_linux PRIVATE cadclean_linux_engine)
+target_link_libraries(cadclean_linux PRIVATE cadclean_linux_parts)
 # One file that runs on any x86_64 Linux: no library of the machine's is
 # needed at run time. Static-pie (glibc 2.27 and later) relocates itself at
 # start-up, so the kernel's address randomisation covers the program's own

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/linux/character_widths.inc: the ranges of characters a
+"""Writes ui/terminal/character_widths.inc: the ranges of characters a
 terminal draws two columns wide (East Asian Wide and Fullwidth, and every
 Emoji_Presentation character), those it draws in none (combining marks),
 and those it does not draw at all (format characters such as the
@@ -7,7 +7,7 @@ bidirectional controls, line and paragraph separators, every default
 ignorable code point), which a name shows escaped. A static program cannot
 ask the C library's locale, so it keeps its own.
 
-    python3 tools/unicode-width-table.py [UNICODE_DIR] > platform/linux/character_widths.inc
+    python3 tools/unicode-width-table.py [UNICODE_DIR] > ui/terminal/character_widths.inc
 
 UNICODE_DIR holds the Unicode Character Database (Debian: unicode-data,
 /usr/share/unicode)."""

@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "platform/linux/beneath_open.h"
-#include "platform/linux/drive_path.h"
 #include "platform/linux/mount_table.h"
 #include "platform/linux/unique_fd.h"
 
@@ -88,7 +87,7 @@ RefusalFacts factsOfFolderUnread(int top, const std::string& topPath, std::strin
         facts.onFuse = onFuse(folder.get());
         return facts;
     }
-    facts.onFuse = pathOnFuseMount(joinBelow(topPath, below, ""));
+    facts.onFuse = pathOnFuseMount(below.empty() ? topPath : topPath + "/" + std::string(below));
     if (below.empty()) return facts;
     const UniqueFd parent = openFolderBeneath(top, parentOf(below), BeneathRules{});
     if (!parent.valid()) return facts;

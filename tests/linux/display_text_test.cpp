@@ -1,4 +1,4 @@
-#include "platform/linux/display_text.h"
+#include "ui/terminal/display_text.h"
 
 #include <gtest/gtest.h>
 

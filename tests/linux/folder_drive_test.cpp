@@ -1,7 +1,7 @@
 // The Linux platform under the engine: a real folder as drive d:, walked
 // and cleaned by the engine's own walk and name checks.
 
-#include "platform/linux/folder_drive.h"
+#include "platform/folder_drives/folder_drive.h"
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/file_ops.h"
-#include "platform/linux/folder_read_ahead.h"
-#include "platform/linux/terminal.h"
+#include "platform/folder_drives/folder_read_ahead.h"
+#include "ui/terminal/terminal.h"
 #include "scan/directory_walk.h"
 #include "scan/infection_removal.h"
 #include "scan/scan_procedure.h"

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/linux/display_text.h"
-#include "platform/linux/drive_path.h"
+#include "ui/terminal/display_text.h"
+#include "platform/folder_drives/drive_path.h"
 #include "platform/linux/refusal_facts.h"
 #include "platform/linux/stop_signals.h"
-#include "platform/linux/terminal.h"
+#include "ui/terminal/terminal.h"
 #include "platform/text_format.h"
 #include "scan/infection_removal.h"
 #include "scan/scan_procedure.h"

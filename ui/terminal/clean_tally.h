@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/folder_drive.h"
+#include "platform/folder_drives/folder_drive.h"
 #include "platform/linux/unique_fd.h"
 #include "ui/terminal/windows_disk_choice.h"
 

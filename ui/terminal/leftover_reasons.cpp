@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/linux/display_text.h"
-#include "platform/linux/drive_path.h"
+#include "platform/folder_drives/drive_path.h"
+#include "ui/terminal/display_text.h"
 #include "ui/terminal/shell_word.h"
 
 namespace {

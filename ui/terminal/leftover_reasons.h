@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/folder_drive.h"
+#include "platform/folder_drives/folder_drive.h"
 #include "platform/linux/refusal_facts.h"
 
 struct LeftoverReason {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/display_text.h"
-#include "platform/linux/folder_drive.h"
-#include "platform/linux/folder_read_ahead.h"
-#include "platform/linux/kernel_wait.h"
+#include "ui/terminal/display_text.h"
+#include "platform/folder_drives/folder_drive.h"
+#include "platform/folder_drives/folder_read_ahead.h"
+#include "ui/terminal/kernel_wait_watcher.h"
 #include "platform/linux/stop_signals.h"
-#include "platform/linux/terminal.h"
+#include "ui/terminal/terminal.h"
 #include "scan/directory_walk.h"
 #include "ui/terminal/clean_folder_options.h"
 #include "ui/terminal/clean_tally.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/linux/display_text.h"
+#include "ui/terminal/display_text.h"
 
 std::string shellQuoted(std::string_view text)
 {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/linux/display_text.h"
+#include "ui/terminal/display_text.h"
 #include "ui/terminal/shell_word.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/linux/display_text.h"
 #include "platform/linux/mount_open.h"
-#include "platform/linux/terminal.h"
+#include "ui/terminal/display_text.h"
+#include "ui/terminal/terminal.h"
 #include "ui/terminal/json_line.h"
 #include "ui/terminal/shell_word.h"
 

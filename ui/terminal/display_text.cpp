@@ -1,4 +1,4 @@
-#include "platform/linux/display_text.h"
+#include "ui/terminal/display_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +11,7 @@ struct CodeRange {
     std::uint32_t first, last;
 };
 
-#include "platform/linux/character_widths.inc"
+#include "ui/terminal/character_widths.inc"
 
 bool inRanges(std::span<const CodeRange> ranges, std::uint32_t code)
 {

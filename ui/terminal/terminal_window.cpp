@@ -11,10 +11,10 @@
 #include <mutex>
 #include <string>
 
-#include "platform/linux/display_text.h"
-#include "platform/linux/folder_drive.h"
+#include "ui/terminal/display_text.h"
+#include "platform/folder_drives/folder_drive.h"
 #include "platform/linux/stop_signals.h"
-#include "platform/linux/terminal.h"
+#include "ui/terminal/terminal.h"
 #include "platform/text_format.h"
 #include "scan/scan_reports.h"
 

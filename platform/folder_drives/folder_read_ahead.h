@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/folder_drive.h"
-#include "platform/linux/folder_listing.h"
+#include "platform/folder_drives/folder_drive.h"
+#include "platform/folder_drives/folder_listing.h"
 
 // One folder as the engine takes it: the listing (no descriptor when the
 // folder was not searched), why it was not searched, or the error that broke

@@ -1,4 +1,4 @@
-#include "platform/linux/drive_path.h"
+#include "platform/folder_drives/drive_path.h"
 
 #include <algorithm>
 

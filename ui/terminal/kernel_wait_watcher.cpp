@@ -1,6 +1,4 @@
-#include "platform/linux/kernel_wait.h"
-
-#include <signal.h>
+#include "ui/terminal/kernel_wait_watcher.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,11 +7,12 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/linux/display_text.h"
-#include "platform/linux/drive_path.h"
+#include "platform/folder_drives/drive_path.h"
+#include "platform/folder_drives/kernel_wait.h"
 #include "platform/linux/mount_table.h"
 #include "platform/linux/stop_signals.h"
-#include "platform/linux/terminal.h"
+#include "ui/terminal/display_text.h"
+#include "ui/terminal/terminal.h"
 
 namespace {
 
@@ -24,22 +23,6 @@ constexpr auto longWait = std::chrono::seconds(3);
 // A stop unanswered this long is explained on standard error.
 constexpr auto unansweredStop = std::chrono::seconds(2);
 constexpr auto watchInterval = std::chrono::milliseconds(250);
-
-struct Waits {
-    std::mutex lock;
-    std::condition_variable_any wake;
-    char drive = 0;
-    std::string below;
-    bool waiting = false;
-    unsigned long number = 0;  // of the wait, so that each is explained once
-    Clock::time_point since;
-};
-
-Waits& waits()
-{
-    static Waits state;
-    return state;
-}
 
 long wholeSeconds(Clock::duration duration)
 {
@@ -65,65 +48,31 @@ std::string stopNote(const std::string& path, long seconds, const MountedFileSys
     return note;
 }
 
-// A stop signal sent to the process while the main thread is held in the
-// kernel: taken here, where it is blocked, since the main thread's handler
-// runs only once the kernel lets it go. Taken only while the wait is marked,
-// so that a second signal never ends the program between a deletion and
-// its note.
-void takePendingStopSignal()
-{
-    const sigset_t stops = stopSignalSet();
-    const timespec now {};
-    siginfo_t info {};
-    if (const int signal = sigtimedwait(&stops, &info, &now); signal > 0) takeStopSignal(signal);
-}
-
 void watch(const std::stop_token& stop, const std::map<char, std::string>& tops)
 {
-    Waits& state = waits();
+    std::mutex lock;
+    std::condition_variable_any wake;
     unsigned long explained = 0;
     std::optional<Clock::time_point> stopSeen;
-    std::unique_lock lock(state.lock);
+    std::unique_lock held(lock);
     while (!stop.stop_requested()) {
-        state.wake.wait_for(lock, stop, watchInterval, [] { return false; });
+        wake.wait_for(held, stop, watchInterval, [] { return false; });
         if (stop.stop_requested()) break;
-        if (state.waiting) takePendingStopSignal();
+        const std::optional<MarkedKernelWait> wait = markedKernelWaitTakingStop();
         const Clock::time_point now = Clock::now();
         if (stopSignal() != 0 && !stopSeen) stopSeen = now;
-        if (!state.waiting || now - state.since < longWait) continue;
-        const auto top = tops.find(state.drive);
-        const std::string path = joinBelow(top == tops.end() ? std::string() : top->second, state.below, "");
-        const long seconds = wholeSeconds(now - state.since);
-        const bool explain = stopSeen && state.number != explained && now - std::max(*stopSeen, state.since) >= unansweredStop;
-        if (explain) explained = state.number;
-        // The terminal is written without holding the waits: the main
-        // thread may be writing and about to mark a wait.
-        lock.unlock();
+        if (!wait || now - wait->since < longWait) continue;
+        const auto top = tops.find(wait->drive);
+        const std::string path = joinBelow(top == tops.end() ? std::string() : top->second, wait->below, "");
+        const long seconds = wholeSeconds(now - wait->since);
+        const bool explain = stopSeen && wait->number != explained && now - std::max(*stopSeen, wait->since) >= unansweredStop;
+        if (explain) explained = wait->number;
         showWaitInProgress("waiting " + std::to_string(seconds) + " s on ", printableText(path));
         if (explain) printNote(stopNote(path, seconds, mountHolding(path, readMountTable()).value_or(MountedFileSystem {})));
-        lock.lock();
     }
 }
 
 } // namespace
-
-KernelWait::KernelWait(char drive, std::string_view below)
-{
-    Waits& state = waits();
-    const std::scoped_lock lock(state.lock);
-    state.drive = drive;
-    state.below.assign(below);
-    state.waiting = true;
-    ++state.number;
-    state.since = Clock::now();
-}
-
-KernelWait::~KernelWait()
-{
-    Waits& state = waits();
-    const std::scoped_lock lock(state.lock);
-    state.waiting = false;
-}
 
 KernelWaitWatcher::KernelWaitWatcher(std::map<char, std::string> tops)
 {

@@ -1,4 +1,4 @@
-#include "platform/linux/walk_folders.h"
+#include "platform/folder_drives/walk_folders.h"
 
 #include <fcntl.h>
 

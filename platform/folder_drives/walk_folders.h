@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/linux/beneath_open.h"
-#include "platform/linux/folder_drive.h"
+#include "platform/folder_drives/folder_drive.h"
 #include "platform/linux/mount_checks.h"
 #include "platform/linux/unique_fd.h"
 

@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/drive_path.h"
-#include "platform/linux/folder_drive.h"
-#include "platform/linux/folder_listing.h"
-#include "platform/linux/folder_read_ahead.h"
-#include "platform/linux/kernel_wait.h"
+#include "platform/folder_drives/drive_path.h"
+#include "platform/folder_drives/folder_drive.h"
+#include "platform/folder_drives/folder_listing.h"
+#include "platform/folder_drives/folder_read_ahead.h"
+#include "platform/folder_drives/kernel_wait.h"
 #include "platform/linux/stop_signals.h"
-#include "platform/linux/walk_folders.h"
+#include "platform/folder_drives/walk_folders.h"
 #include "platform/text_format.h"
 
 namespace {

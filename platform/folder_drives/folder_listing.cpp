@@ -1,4 +1,4 @@
-#include "platform/linux/folder_listing.h"
+#include "platform/folder_drives/folder_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/linux/drive_path.h"
+#include "platform/folder_drives/drive_path.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/folder_read_ahead.h"
+#include "platform/folder_drives/folder_read_ahead.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -15,10 +15,10 @@
 #include <string>
 #include <system_error>
 
-#include "platform/linux/drive_path.h"
-#include "platform/linux/kernel_wait.h"
+#include "platform/folder_drives/drive_path.h"
+#include "platform/folder_drives/kernel_wait.h"
 #include "platform/linux/stop_signals.h"
-#include "platform/linux/walk_folders.h"
+#include "platform/folder_drives/walk_folders.h"
 
 namespace {
 
