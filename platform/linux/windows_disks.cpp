@@ -153,6 +153,49 @@ std::optional<WindowsFileSystem> signatureOfMount(const MountedFileSystem& mount
     return std::nullopt;
 }
 
+std::vector<MountedFileSystem> withFuseSources(std::vector<MountedFileSystem> mounts)
+{
+    const auto unnamed = [](const MountedFileSystem& mount) {
+        return isFuseType(mount.type) && !mount.source.starts_with("/") && fuseOwner(mount).value_or(1) == 0;
+    };
+    if (std::none_of(mounts.begin(), mounts.end(), unnamed)) return mounts;
+    for (const std::string& entry : folderEntries("/proc")) {
+        if (entry.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string process = "/proc/" + entry;
+        struct stat owner {};
+        if (stat(process.c_str(), &owner) != 0 || owner.st_uid != 0) continue;
+        const std::string commandLine = readSmallFile(process + "/cmdline");
+        std::vector<std::string> arguments;
+        for (std::size_t start = 0; start < commandLine.size();) {
+            const std::size_t end = commandLine.find('\0', start);
+            arguments.push_back(commandLine.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        std::array<char, PATH_MAX> cwd {};
+        const ssize_t length = readlink((process + "/cwd").c_str(), cwd.data(), cwd.size() - 1);
+        const std::string folder = length > 0 ? std::string(cwd.data(), static_cast<std::size_t>(length)) : "/";
+        const auto absolute = [&](const std::string& path) { return path.starts_with("/") ? path : folder + "/" + path; };
+        for (MountedFileSystem& mount : mounts) {
+            if (!unnamed(mount)) continue;
+            std::array<char, PATH_MAX> resolved {};
+            const auto isPoint = [&](const std::string& argument) {
+                return realpath(absolute(argument).c_str(), resolved.data()) != nullptr && mount.mountPoint == resolved.data();
+            };
+            const auto point = std::find_if(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(), isPoint);
+            if (point == arguments.end()) continue;
+            // The volume is the argument before the mount point, a device or an image.
+            for (auto argument = arguments.begin() + 1; argument < point; ++argument) {
+                struct stat status {};
+                const std::string path = absolute(*argument);
+                if (argument->starts_with("-") || lstat(path.c_str(), &status) != 0) continue;
+                if (S_ISBLK(status.st_mode) || S_ISREG(status.st_mode)) mount.source = path;
+            }
+        }
+    }
+    return mounts;
+}
+
 bool isHibernationHeader(std::string_view head)
 {
     return head.substr(0, 4) == "hibr" || head.substr(0, 4) == "HIBR";

@@ -31,6 +31,11 @@ std::optional<WindowsFileSystem> fileSystemOfDevice(const std::string& path, int
 // link followed).
 std::optional<WindowsFileSystem> signatureOfMount(const MountedFileSystem& mount);
 
+// The mounts with the source of each FUSE mount of root's that names none
+// (fusefat gives "fusefat"): the device or image its program, a process of
+// root's, was given beside the mount point on its command line.
+std::vector<MountedFileSystem> withFuseSources(std::vector<MountedFileSystem> mounts);
+
 // True when the first bytes of a hiberfil.sys are "hibr" or "HIBR": Windows
 // was hibernated or shut down with fast start-up, and holds the disk's
 // state in memory it will write back.

@@ -24,13 +24,20 @@
 #                  an NTFS hidden under another, a mount point of hostile
 #                  bytes, a hibernated NTFS: only the true disks cleaned, each
 #                  other one named with its reason in the report, the log and
-#                  the JSON, and exit code 1
+#                  the JSON, and exit code 1; a disk whose FUSE program does
+#                  not answer, waited for visibly and left with Ctrl-C
 #   partitions     a GPT disk image on a loop device (partx -a where
 #                  losetup -P makes no partitions): the EFI system partition
 #                  and the recovery one told by their type, not offered; the
 #                  NTFS and FAT ones offered with a command whose driver is
 #                  here; a FAT one mounted with fusefat cleaned; a user who
 #                  cannot read the disks told so
+#   mount          --mount on a GPT disk image on a loop device: an NTFS
+#                  partition mounted for the run and cleaned, a hibernated one
+#                  listed read-only and left alone by a clean, a FAT one
+#                  (fusefat: read-only) listed; nothing of it in the
+#                  machine's mount table during the run or after, no FUSE
+#                  driver left after the run, after Ctrl-C or SIGKILL
 #   samba          the Samba rule of the README built from --names: a real
 #                  smbd on the loopback address (its own smb.conf, port and
 #                  folders; nothing of the system's touched), smbclient
@@ -258,6 +265,9 @@ windows-disks)
     umount "$root/hibernated"
     ntfs-3g -o ro,remove_hiberfile "$root/hibernated.img" "$root/hibernated" 2>/dev/null ||
       ntfs-3g -o ro "$root/hibernated.img" "$root/hibernated"
+    ntfs-3g "$root/readonly.img" "$root/readonly"
+    touch "$root/readonly/acad.lsp"
+    umount "$root/readonly"
     ntfs-3g -o ro "$root/readonly.img" "$root/readonly"
     mount -t tmpfs none "$root/plain"
     touch "$root/image/acad.lsp" "$root/loop/ACADDOC.LSP" "$root/plain/acad.lsp"
@@ -275,6 +285,7 @@ windows-disks)
   expect_in "an image through ntfs-3g" "$root/list.out" "$root/image/acad.lsp"
   expect_in "a loop device through ntfs-3g" "$root/list.out" "$root/loop/ACADDOC.LSP"
   expect_in "the hibernated disk, listed" "$root/list.out" "$root/hibernated/acad.lsp"
+  expect_in "the read-only disk, searched" "$root/list.out" "$root/readonly/acad.lsp"
   grep -qF "$root/plain" "$root/list.out" && fail "a tmpfs was taken as a Windows disk"
   expect_in "read-only" "$root/list.err" "$root/readonly (fuse on $root/readonly.img), mounted read-only"
   expect_in "read-only: how" "$root/list.err" "sudo umount $root/readonly && sudo ntfs-3g $root/readonly.img $root/readonly"
@@ -307,6 +318,9 @@ assert any(e["path"] == root + "/hibernated" and "hibernated" in e["reason"] for
 assert any(e["event"] == "unmounted" and e["file_system"] == "NTFS" for e in events), events
 summary = events[-1]
 assert summary["exit_code"] == 1 and summary["not_cleaned"] >= 2, summary
+left = [e for e in events if e["event"] == "left"]
+assert [e["path"] for e in left] == [root + "/readonly/acad.lsp"], left
+assert "sudo umount %s/readonly && sudo ntfs-3g %s/readonly.img %s/readonly" % (root, root, root) in left[0]["what_to_do"], left
 PY
   ;;
 hostile-disks)
@@ -318,13 +332,14 @@ hostile-disks)
   fi
   [ -x "$stand_in" ] || { echo "needs the tests' FUSE file system (built with libfuse3-dev)" >&2; exit 77; }
   user=nobody
-  for name in good hib hidden top evil swap userimg; do
+  for name in good hib hidden top evil swap userimg stall; do
     truncate -s 8M "$root/$name.img"
     mkntfs -F -Q -q "$root/$name.img" >/dev/null 2>&1
   done
   chmod 644 "$root/userimg.img"
   evil="$root/$(printf 'e\033]0;owned\007\nx\377y')"
-  mkdir -p "$root/good" "$root/hib" "$root/hidden" "$evil" "$root/swap" "$root/victim" "$root/user" "$root/user-other"
+  mkdir -p "$root/good" "$root/hib" "$root/hidden" "$evil" "$root/swap" "$root/victim" "$root/user" "$root/user-other" \
+    "$root/stall"
   chown "$user" "$root/user" "$root/user-other"
   echo '(princ)' >"$root/victim/acad.lsp"
   printf 'user_allow_other\n' >"$root/fuse.conf"
@@ -371,6 +386,23 @@ hostile-disks)
     wait $run || code=$?
     echo $code >"$root/clean.code"
     [ -e "$root/hib/acad.lsp" ] && echo kept >"$root/hib.kept"
+    # A disk whose FUSE program does not answer (its one thread held by
+    # another request): the look waits, says so, and Ctrl-C ends it.
+    "$stand_in" "$root/stall" -s -o "fsname=$root/stall.img" --stall-on=stall-now --stalled="$root/stall.stalled" \
+      --release="$root/stall.release"
+    stat "$root/stall/stall-now" >/dev/null 2>&1 &
+    holder=$!
+    for _ in $(seq 1 500); do [ -e "$root/stall.stalled" ] && break; sleep 0.02; done
+    "$program" --list --all-windows-disks >"$root/stall.out" 2>"$root/stall.err" &
+    run=$!
+    for _ in $(seq 1 1500); do grep -q "waiting on" "$root/stall.err" && break; kill -0 $run 2>/dev/null || break; sleep 0.02; done
+    kill -INT $run 2>/dev/null || true
+    for _ in $(seq 1 500); do kill -0 $run 2>/dev/null || break; sleep 0.02; done
+    kill -0 $run 2>/dev/null && echo "still running after Ctrl-C" >>"$root/stall.err"
+    touch "$root/stall.release"
+    code=0; wait $run || code=$?; echo $code >"$root/stall.code"
+    wait $holder || true
+    umount -l "$root/stall" || true
     ls "$root/user-other" >"$root/user-other.left" 2>&1 || true
     umount -l "$root/user" "$root/user-other" "$evil" "$root/hidden" "$root/hidden" "$root/hib" "$root/good" 2>/dev/null || true
     true
@@ -391,6 +423,9 @@ hostile-disks)
     expect_in "$file: the swapped mount point" "$root/$file" "$root/swap: not cleaned: it changed while cadclean looked at it"
   done
   expect_in "the report names what was left" "$root/clean.err" "Windows disks were not cleaned"
+  expect_in "a disk that does not answer" "$root/stall.err" "cadclean: waiting on $root/stall, whose file system does not answer"
+  expect_code "a disk that does not answer, Ctrl-C" 130 "$(cat "$root/stall.code")"
+  grep -q "still running after Ctrl-C" "$root/stall.err" && fail "a disk that does not answer: Ctrl-C did not end cadclean"
   expect_in "the log: no process on Linux" "$root/clean.log" "No Windows program runs from a mounted disk"
   python3 - "$root" <<'PY' || fail "the clean's JSON"
 import base64, json, os, sys
@@ -444,7 +479,7 @@ TABLE
     code=0; setpriv --reuid=nobody --regid=nogroup --clear-groups "$program" --list --all-windows-disks \
       >"$root/user.out" 2>"$root/user.err" || code=$?; echo $code >"$root/user.code"
     if command -v fusefat >/dev/null; then
-      fusefat -o rw+ "${loop}p4" "$root/fat" && touch "$root/fat/acad.lsp" || exit 99
+      fusefat -o rw+ "${loop}p4" "$root/fat" >/dev/null 2>&1 && touch "$root/fat/acad.lsp" || exit 99
       code=0; "$program" --yes --all-windows-disks >"$root/clean.out" 2>"$root/clean.err" || code=$?; echo $code >"$root/clean.code"
       [ -e "$root/fat/acad.lsp" ] && echo kept >"$root/fat.kept"
       umount "$root/fat"
@@ -468,6 +503,101 @@ TABLE
   else
     echo "skipped the FAT disk on fusefat: fusefat is not installed (apt-get install fusefat)"
   fi
+  ;;
+mount)
+  needs_root "to set up loop devices and mount file systems"
+  for tool in sfdisk partx mkntfs ntfs-3g mkfs.vfat; do
+    command -v $tool >/dev/null || { echo "needs $tool (fdisk, util-linux, ntfs-3g, dosfstools)" >&2; exit 77; }
+  done
+  truncate -s 80M "$root/disk.img"
+  sfdisk -q "$root/disk.img" <<'TABLE'
+label: gpt
+size=30M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+size=20M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+size=20M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+TABLE
+  loop=$(losetup -fP --show "$root/disk.img") || { echo "no loop device can be set up" >&2; exit 77; }
+  trap 'partx -d "$loop" 2>/dev/null; losetup -d "$loop"; cleanup' EXIT
+  [ -b "${loop}p1" ] || partx -a "$loop"
+  for _ in $(seq 1 50); do [ -b "${loop}p3" ] && break; sleep 0.1; done
+  [ -b "${loop}p3" ] || { echo "partx made no partitions of $loop" >&2; exit 77; }
+  mkntfs -F -Q -q "${loop}p1" >/dev/null 2>&1
+  mkntfs -F -Q -q "${loop}p2" >/dev/null 2>&1
+  mkfs.vfat -F 16 -s 1 "${loop}p3" >/dev/null
+  mkdir -p "$root/m"
+  # The disks' files, written in a namespace of the test's own: 1,500 on
+  # the first, so that a list blocked on a full pipe holds the run.
+  unshare -m --propagation private bash -c '
+    set -e
+    root=$1 loop=$2
+    ntfs-3g "${loop}p1" "$root/m"
+    for i in $(seq 1 1500); do mkdir "$root/m/d$i"; : >"$root/m/d$i/acad.lsp"; done
+    : >"$root/m/acad.lsp"
+    umount "$root/m"
+    ntfs-3g "${loop}p2" "$root/m"
+    : >"$root/m/acad.lsp"
+    printf HIBR >"$root/m/hiberfil.sys"
+    umount "$root/m"
+    if command -v fusefat >/dev/null; then fusefat -o rw+ "${loop}p3" "$root/m" >/dev/null 2>&1; : >"$root/m/acad.lsp"; umount "$root/m"; fi
+  ' bash "$root" "$loop"
+  host_mounts() { grep -c cadclean-mounts /proc/self/mountinfo || true; }
+  drivers_left() { pgrep -f -- "${loop}p" || true; }
+  code=0
+  unshare -m --propagation private bash -c '
+    program=$1 root=$2 loop=$3
+    findmnt -rno TARGET,FSTYPE | awk '"'"'$2 ~ /^(fuse|fuseblk|fuse\..*|ntfs|ntfs3|vfat|msdos|exfat)$/ {print $1}'"'"' |
+      while read -r target; do umount -l "$(printf "%b" "$target")" || true; done
+    code=0; "$program" --list --mount --all-windows-disks >"$root/list.out" 2>"$root/list.err" || code=$?; echo $code >"$root/list.code"
+    grep -c cadclean-mounts /proc/self/mountinfo >"$root/list.after" || true
+    code=0; "$program" --yes --json --mount --all-windows-disks >"$root/clean.json" 2>"$root/clean.err" || code=$?; echo $code >"$root/clean.code"
+    # Held on a full pipe, then stopped: by Ctrl-C (twice if need be), then by SIGKILL.
+    for stop in INT KILL; do
+      "$program" --list --mount --all-windows-disks 2>"$root/$stop.err" | sleep 600 &
+      sleeper=$!
+      run=$(pgrep -P $$ -x cadclean | head -1)
+      for _ in $(seq 1 1500); do
+        run=$(pgrep -n -x cadclean -P $$ || true)
+        [ -n "$run" ] && grep -q cadclean-mounts "/proc/$run/mountinfo" 2>/dev/null && break
+        sleep 0.02
+      done
+      grep -q cadclean-mounts /proc/self/mountinfo && echo "seen in the table" >>"$root/$stop.seen"
+      sleep 0.5
+      kill -$stop "$run" 2>/dev/null
+      sleep 0.5
+      kill -0 "$run" 2>/dev/null && kill -$stop "$run" 2>/dev/null
+      for _ in $(seq 1 250); do kill -0 "$run" 2>/dev/null || break; sleep 0.02; done
+      kill -0 "$run" 2>/dev/null && echo "still running" >>"$root/$stop.seen"
+      kill "$sleeper" 2>/dev/null; wait "$sleeper" 2>/dev/null
+      for _ in $(seq 1 250); do pgrep -f -- "${loop}p" >/dev/null || break; sleep 0.02; done
+      pgrep -af -- "${loop}p" >"$root/$stop.drivers" || true
+    done
+    true
+  ' bash "$program" "$root" "$loop" || code=$?
+  expect_code "the namespace" 0 $code
+  expect_code "--list --mount" 1 "$(cat "$root/list.code")"
+  expect_in "--list --mount: the NTFS partition" "$root/list.out" "/${loop#/dev/}p1/d1500/acad.lsp"
+  expect_in "--list --mount: the hibernated one" "$root/list.out" "/${loop#/dev/}p2/acad.lsp"
+  command -v fusefat >/dev/null && expect_in "--list --mount: the FAT one" "$root/list.out" "/${loop#/dev/}p3/acad.lsp"
+  [ "$(cat "$root/list.after")" = 0 ] || fail "--list --mount: its mounts stayed"
+  expect_code "a clean with --mount" 1 "$(cat "$root/clean.code")"
+  python3 - "$root" "$loop" <<'PY' || fail "a clean with --mount: the JSON"
+import json, sys
+root, loop = sys.argv[1], sys.argv[2]
+events = [json.loads(l) for l in open(root + "/clean.json")]
+deleted = [e["path"] for e in events if e["event"] == "deleted"]
+assert len(deleted) == 1501 and all("/" + loop[5:] + "p1/" in p for p in deleted), deleted[:3]
+alone = {e["path"]: e["reason"] for e in events if e["event"] == "not_cleaned"}
+assert any(p.endswith(loop[5:] + "p2") and "hibernated" in r for p, r in alone.items()), alone
+assert events[-1]["not_cleaned"] >= 1 and events[-1]["exit_code"] == 1, events[-1]
+PY
+  for stop in INT KILL; do
+    [ -e "$root/$stop.seen" ] && fail "SIG$stop: $(cat "$root/$stop.seen")"
+    [ -s "$root/$stop.drivers" ] && fail "SIG$stop: FUSE drivers left: $(cat "$root/$stop.drivers")"
+  done
+  [ "$(host_mounts)" = 0 ] || fail "the machine's mount table holds the run's mounts"
+  [ -z "$(drivers_left)" ] || fail "FUSE drivers left: $(drivers_left)"
+  # The partitions are free: nothing holds them open.
+  partx -d "$loop" || fail "a partition is still held"
   ;;
 samba)
   smbd=$(command -v smbd || echo /usr/sbin/smbd)

@@ -9,7 +9,7 @@ namespace {
 
 constexpr char usageBeforeNames[] = R"(usage: cadclean [--list [-0]|--yes] [-x] [-j N] [--json] [--log FILE]
                 [--hibernated-ok] FOLDER...
-       cadclean [the same options, but no FOLDER] --all-windows-disks
+       cadclean [the same options, but no FOLDER] [--mount] --all-windows-disks
        cadclean --names | --help | --version
 
 Deletes, with no copy kept, every file in each FOLDER and below it named
@@ -50,7 +50,13 @@ changed.
                      alone (hibernated, not mounted, not readable, a user's
                      FUSE mount, hidden or changed while looked at) is named
                      with why in the report, the log and the JSON, and makes
-                     the exit code 1; nothing is mounted
+                     the exit code 1; nothing is mounted, unless --mount
+  --mount            with --all-windows-disks (as root): mount the Windows
+                     partitions not mounted for this run only, in a mount
+                     namespace of its own: no other process sees them, and
+                     they are gone when it ends, however it ends; read-only
+                     first, read-write for a clean only where that is safe
+                     (not a hibernated or unclean NTFS, a driver that writes)
   --hibernated-ok    clean a disk whose Windows is hibernated or fast-started
                      too (refused otherwise, exit code 2): what that Windows
                      writes back when it starts may undo the clean or damage
@@ -181,6 +187,7 @@ ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& argu
             else if (argument == "--names") options.names = true;
             else if (argument == "--all-windows-disks") options.allWindowsDisks = true;
             else if (argument == "--hibernated-ok") options.hibernatedOk = true;
+            else if (argument == "--mount") options.mountForRun = true;
             else if (argument == "--list") options.listOnly = true;
             else if (argument == "--yes") options.confirmed = true;
             else if (argument == "-0" || argument == "--null") options.nullTerminated = true;
@@ -198,6 +205,8 @@ ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& argu
     if (options.help || options.version || options.names) return parsed;
     if (options.allWindowsDisks && !options.folders.empty())
         return fail("--all-windows-disks takes no folder: it finds the folders itself");
+    if (options.mountForRun && !options.allWindowsDisks)
+        return fail("--mount goes with --all-windows-disks: it mounts the Windows partitions not mounted");
     if (!options.allWindowsDisks && options.folders.empty()) return fail("no folder given");
     if (options.folders.size() > mostFolders)
         return fail(std::to_string(options.folders.size()) + " folders given: at most " + std::to_string(mostFolders) +

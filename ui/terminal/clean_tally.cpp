@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -71,7 +72,13 @@ int topFolderOf(char drive)
 LeftoverReason reasonOfFileStaying(char drive, int error, const std::string& below, const std::string& name)
 {
     const Refusal asked = refusalOf(drive, error, factsOfFileStaying(topFolderOf(drive), below, name));
-    return reasonFileStays(asked, name);
+    LeftoverReason reason = reasonFileStays(asked, name);
+    // A Windows disk mounted read-only: the command that makes it writable.
+    if (const auto remount = cleanTally().remountCommands.find(drive);
+        error == EROFS && remount != cleanTally().remountCommands.end() && !remount->second.empty())
+        reason.whatToDo = "make it writable (after Windows was shut down fully, not hibernated): " + remount->second +
+                          ", then run again";
+    return reason;
 }
 
 std::size_t totalDeleted()

@@ -26,7 +26,8 @@ struct CleanTally {
     std::map<std::string, int> refusals;  // the drive, the path below its folder, and why it stays
     std::set<std::pair<char, std::string>> foldersWithFinds;
     std::vector<FolderTrouble> unreadFolders;
-    std::vector<DiskLeftAlone> disksLeftAlone;  // --all-windows-disks: Windows disks not cleaned, with why
+    std::vector<DiskLeftAlone> disksLeftAlone;
+    std::map<char, std::string> remountCommands;  // a read-only Windows disk's drive: how to make it writable  // --all-windows-disks: Windows disks not cleaned, with why
 };
 
 // The process-wide tally the drives report into.

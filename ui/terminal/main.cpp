@@ -13,6 +13,7 @@
 #include "platform/folder_drives/folder_drive.h"
 #include "platform/folder_drives/folder_read_ahead.h"
 #include "ui/terminal/kernel_wait_watcher.h"
+#include "platform/linux/private_mounts.h"
 #include "platform/linux/stop_signals.h"
 #include "ui/terminal/terminal.h"
 #include "scan/directory_walk.h"
@@ -22,12 +23,18 @@
 #include "ui/terminal/infection_names.h"
 #include "ui/terminal/log_file.h"
 #include "ui/terminal/top_folder.h"
+#include "ui/terminal/run_mounts.h"
 #include "ui/terminal/windows_disk_folders.h"
 #include "ui/window_events.h"
 
 namespace {
 
 constexpr int exitWrongUse = 2;
+
+struct MountFolderRemoval {
+    std::string folder;
+    ~MountFolderRemoval() { removePrivateMountFolder(folder); }
+};
 
 // A message already printable: its commands are pasted as they are shown.
 int wrongUseShown(const std::string& printable)
@@ -80,9 +87,17 @@ int main(int argc, char** argv)
 
     std::vector<TopFolder> tops;
     std::vector<DiskLeftAlone> disksLeftAlone;
+    std::vector<std::string> remountCommands;
+    RunMounts runMounts;
+    if (options.mountForRun) {
+        runMounts = mountForThisRun(options.listOnly);
+        if (!runMounts.error.empty()) return wrongUse(runMounts.error + "; nothing was changed");
+    }
+    // The run's own mounts go with the process; their folder is taken away at the end.
+    const MountFolderRemoval removal {runMounts.folder};
     if (options.allWindowsDisks) {
-        WindowsDiskFolders disks =
-            windowsDiskFolders({options.listOnly, options.oneFileSystem, options.json, options.hibernatedOk});
+        WindowsDiskFolders disks = windowsDiskFolders(
+            {options.listOnly, options.oneFileSystem, options.json, options.hibernatedOk, runMounts.leftAlone});
         if (disks.folders.empty()) {
             std::string why = "no Windows disk to clean is mounted";
             if (!disks.leftAlone.empty()) why += " (" + std::to_string(disks.leftAlone.size()) + " left alone, named above)";
@@ -94,6 +109,7 @@ int main(int argc, char** argv)
                             std::to_string(mostFolders) + " in one run; give them as folders, a part at a time");
         tops = std::move(disks.folders);
         disksLeftAlone = std::move(disks.leftAlone);
+        remountCommands = std::move(disks.remountCommands);
     }
     for (const std::string& folder : options.folders) {
         tops.push_back(openTopFolder(folder));
@@ -129,6 +145,7 @@ int main(int argc, char** argv)
         const char letter = driveRoots[index][0];
         tally.tops[letter] = tops[index].path;
         tally.topFolders[letter] = UniqueFd(fcntl(tops[index].fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (index < remountCommands.size()) tally.remountCommands[letter] = remountCommands[index];
         FolderDrive drive;
         drive.top = std::move(tops[index].fd);
         drive.rules.oneFileSystem = options.oneFileSystem;

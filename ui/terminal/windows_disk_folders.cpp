@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/linux/mount_open.h"
+#include "ui/terminal/disk_look_wait.h"
 #include "ui/terminal/display_text.h"
 #include "ui/terminal/terminal.h"
 #include "ui/terminal/json_line.h"
@@ -78,6 +79,7 @@ std::optional<MountedFileSystem> hibernatedMountOf(int fd)
     for (const MountedFileSystem& mount : readMountTable()) {
         if (mount.id != id) continue;
         if (mount.type != "ntfs3" && mount.type != "ntfs" && !isFuseType(mount.type)) return std::nullopt;
+        const DiskLookWait wait(printableText(mount.mountPoint));
         const OpenedMount root = openMountAsListed(mount);
         if (root.fd.valid() && isHibernationHeader(readHeadOf(root.fd.get(), "hiberfil.sys", 4))) return mount;
         return std::nullopt;
@@ -95,9 +97,13 @@ std::string unreadableNote(std::size_t unreadable)
 
 WindowsDiskFolders windowsDiskFolders(const WindowsDiskRules& rules)
 {
-    const std::vector<MountedFileSystem> mounts = readMountTable();
+    const std::vector<MountedFileSystem> mounts = withFuseSources(readMountTable());
     const DriversHere drivers = driversHere();
-    const MountedWindowsDisks found = selectWindowsDisks(mounts, signatureOfMount, drivers);
+    const auto signatureOf = [](const MountedFileSystem& mount) {
+        const DiskLookWait wait(printableText(mount.mountPoint));
+        return signatureOfMount(mount);
+    };
+    const MountedWindowsDisks found = selectWindowsDisks(mounts, signatureOf, drivers);
     WindowsDiskFolders result;
     result.leftAlone = found.leftAlone;
 
@@ -113,6 +119,7 @@ WindowsDiskFolders windowsDiskFolders(const WindowsDiskRules& rules)
                                                         ", whose clean goes through it", ""});
             continue;
         }
+        const DiskLookWait wait(printableText(mount.mountPoint));
         OpenedMount root = openMountAsListed(mount);
         if (root.elsewhere) {
             result.leftAlone.push_back(changedDisk(mount));
@@ -134,6 +141,7 @@ WindowsDiskFolders windowsDiskFolders(const WindowsDiskRules& rules)
     // The look is over: a disk whose place changed meanwhile is not the one looked at.
     std::vector<std::string> lines;
     for (OpenedDisk& disk : opened) {
+        const DiskLookWait wait(printableText(disk.disk.mount.mountPoint));
         if (!stillAtItsPlace(disk.fd.get(), disk.disk.mount)) {
             result.leftAlone.push_back(changedDisk(disk.disk.mount));
             continue;
@@ -147,13 +155,20 @@ WindowsDiskFolders windowsDiskFolders(const WindowsDiskRules& rules)
         top.fd = std::move(disk.fd);
         top.path = disk.disk.mount.mountPoint;
         result.folders.push_back(std::move(top));
+        result.remountCommands.push_back(disk.disk.remountCommand);
         lines.push_back(std::move(line));
     }
     printNote("cadclean: Windows disks mounted on this machine: " + std::to_string(result.folders.size()));
     for (const std::string& line : lines) printNote(line);
 
     const std::vector<BlockVolume> volumes = blockVolumes();
-    const std::vector<UnmountedPartition> unmounted = unmountedWindowsPartitions(volumes, mounts, drivers);
+    std::vector<UnmountedPartition> unmounted = unmountedWindowsPartitions(volumes, mounts, drivers);
+    // Those --mount tried: left alone with its reason, not the plain one.
+    std::erase_if(unmounted, [&](const UnmountedPartition& partition) {
+        return std::any_of(rules.alreadyLeftAlone.begin(), rules.alreadyLeftAlone.end(),
+                           [&](const DiskLeftAlone& disk) { return disk.path == partition.device; });
+    });
+    result.leftAlone.insert(result.leftAlone.end(), rules.alreadyLeftAlone.begin(), rules.alreadyLeftAlone.end());
     for (const DiskLeftAlone& disk : found.notTheirOwn) noteLeftAlone(rules.json, disk);
     for (const DiskLeftAlone& disk : result.leftAlone) noteLeftAlone(rules.json, disk);
     if (!unmounted.empty()) {

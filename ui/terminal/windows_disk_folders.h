@@ -17,10 +17,12 @@ struct WindowsDiskRules {
     bool oneFileSystem = false;
     bool json = false;
     bool hibernatedOk = false;  // clean a hibernated Windows's disk too
+    std::vector<DiskLeftAlone> alreadyLeftAlone;  // partitions --mount left alone, with why
 };
 
 struct WindowsDiskFolders {
     std::vector<TopFolder> folders;  // each disk's root, opened; in mount table order
+    std::vector<std::string> remountCommands;  // for each folder: how to make it writable ("" when it is)
     std::vector<DiskLeftAlone> leftAlone;
     std::size_t unreadable = 0;  // partitions or mounts this user may not read, whose kind is not known
 };
