@@ -67,6 +67,7 @@ add_library(cadclean_terminal STATIC
   ui/terminal/log_file.cpp
   ui/terminal/run_mounts.cpp
   ui/terminal/shell_word.cpp
+  ui/terminal/stop_messages.cpp
   ui/terminal/terminal_window.cpp
   ui/terminal/top_folder.cpp
   ui/terminal/windows_disk_choice.cpp

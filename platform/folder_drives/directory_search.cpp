@@ -18,8 +18,8 @@
 #include "platform/folder_drives/folder_listing.h"
 #include "platform/folder_drives/folder_read_ahead.h"
 #include "platform/folder_drives/kernel_wait.h"
-#include "platform/linux/stop_signals.h"
 #include "platform/folder_drives/walk_folders.h"
+#include "platform/linux/stop_signals.h"
 #include "platform/text_format.h"
 
 namespace {
@@ -192,11 +192,10 @@ void mountFolderDrive(char letter, FolderDrive settings)
     // The refusal is the kernel's or the sandbox's, the same for every
     // drive: said once.
     static bool refusalNoted = false;
-    if (const int refusal = checkOpenat2(drive.top.get(), drive.rules); refusal != 0 && drive.noted && !refusalNoted) {
+    if (const int refusal = checkOpenat2(drive.top.get(), drive.rules);
+        refusal != 0 && drive.openat2Refused && !refusalNoted) {
         refusalNoted = true;
-        drive.noted(std::string("cadclean: openat2 is refused here (") + std::strerror(refusal) +
-                    ": a sandbox's filter or an older kernel); every folder is opened name by name instead,"
-                    " as safely, a little more slowly");
+        drive.openat2Refused(refusal);
     }
     startWalk(letter, drive.top.get(), drive.rules);
 }

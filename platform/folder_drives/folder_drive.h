@@ -42,13 +42,15 @@ struct FolderDrive {
     bool listOnly = false;  // a deletion is replaced by reporting the file
     std::function<void(const FileOutcome&)> fileMet;
     std::function<void(const FolderTrouble&)> folderTroubled;
-    std::function<void(const std::string&)> noted;  // a one-line note for standard error
+    // Once in a run: openat2 is refused here (`error`, a sandbox's filter or
+    // an older kernel), and every folder is opened name by name instead.
+    std::function<void(int error)> openat2Refused;
 };
 
 // From now on the drive `letter` (c to z) is this folder. A letter given no
-// folder is empty, as a missing drive is on Windows. Says in a note (once
-// in a run) when openat2 is refused here and folders are opened part by
-// part instead.
+// folder is empty, as a missing drive is on Windows. Calls openat2Refused
+// (once in a run) when openat2 is refused here and folders are opened part
+// by part instead.
 void mountFolderDrive(char letter, FolderDrive drive);
 
 // Every drive empty again.

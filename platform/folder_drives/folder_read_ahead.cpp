@@ -17,8 +17,8 @@
 
 #include "platform/folder_drives/drive_path.h"
 #include "platform/folder_drives/kernel_wait.h"
-#include "platform/linux/stop_signals.h"
 #include "platform/folder_drives/walk_folders.h"
+#include "platform/linux/stop_signals.h"
 
 namespace {
 

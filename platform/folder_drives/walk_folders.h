@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/beneath_open.h"
 #include "platform/folder_drives/folder_drive.h"
+#include "platform/linux/beneath_open.h"
 #include "platform/linux/mount_checks.h"
 #include "platform/linux/unique_fd.h"
 

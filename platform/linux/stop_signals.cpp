@@ -1,9 +1,7 @@
 #include "platform/linux/stop_signals.h"
 
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
@@ -14,6 +12,7 @@ constexpr std::initializer_list<int> stopSignals = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t receivedSignal = 0;
 const char* messageAtStop = "";
+SecondStopReport reportOfSecond = nullptr;
 
 // What a second signal reports, kept so that the handler reads it safely:
 // the main thread, the only one that takes the signals, changes the path
@@ -39,46 +38,10 @@ void handleStopSignals(void (*handler)(int))
     for (const int signal : stopSignals) sigaction(signal, &action, nullptr);
 }
 
-// Digits of a count, written without the C library's formatting.
-std::string_view decimal(long number, std::array<char, 24>& digits)
-{
-    std::size_t start = digits.size();
-    do {
-        digits[--start] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number > 0 && start > 0);
-    return {digits.data() + start, digits.size() - start};
-}
-
 void endOnSecondSignal(int signal)
 {
-    // Only calls that are safe in a signal handler, and one write, so that
-    // the report is never cut by another thread's line.
-    std::array<char, 24> digits {};
-    const long deleted = deletedCount;
-    const std::string_view count = decimal(deleted, digits);
-    const char* by = stopName(signal);
-    const bool withPath = notLoggedShown != 0;
-    std::array<iovec, 8> parts {};
-    std::size_t used = 0;
-    const auto add = [&](const char* text, std::size_t length) {
-        parts[used++] = {const_cast<char*>(text), length};
-    };
-    const auto addText = [&](const char* text) { add(text, std::strlen(text)); };
-    addText("\ncadclean: ended at once by a second ");
-    addText(by);
-    addText(": ");
-    add(count.data(), count.size());
-    addText(deleted == 1 ? " file deleted" : " files deleted");
-    if (withPath) {
-        addText(", the last of them perhaps without its line in the log: ");
-        add(notLoggedPath.data(), notLoggedPath.size());
-        addText("\n");
-    } else {
-        addText(deleted == 0 ? "\n" : ", each with its line in the log\n");
-    }
-    const ssize_t written = writev(STDERR_FILENO, parts.data(), static_cast<int>(used));
-    static_cast<void>(written);
+    if (reportOfSecond != nullptr)
+        reportOfSecond(signal, deletedCount, notLoggedShown != 0 ? std::string_view(notLoggedPath) : std::string_view());
     _exit(128 + signal);
 }
 
@@ -97,8 +60,9 @@ void endOnStopSignal(const char* message)
     ::signal(SIGPIPE, SIG_IGN);
 }
 
-void catchStopSignals()
+void catchStopSignals(SecondStopReport report)
 {
+    reportOfSecond = report;
     handleStopSignals(onStopSignal);
 }
 
@@ -115,17 +79,6 @@ int stopSignal()
 int exitCodeForSignal(int signal)
 {
     return 128 + signal;
-}
-
-const char* stopName(int signal)
-{
-    switch (signal) {
-    case SIGINT: return "Ctrl-C";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    case SIGPIPE: return "a closed standard output";
-    default: return "a signal";
-    }
 }
 
 void noteFileDeleted(std::string shownPath)

@@ -1,8 +1,9 @@
 #pragma once
 // Ctrl-C, SIGTERM and SIGHUP are the stop button: the first asks the scan
-// to stop at its next stop test, a second ends the program at once, saying
-// on standard error how many files were deleted. A standard output that
-// can no longer be written (a pipe whose reader has gone) is a stop too.
+// to stop at its next stop test, a second ends the program at once, after
+// the caller's report of how many files were deleted. A standard output
+// that can no longer be written (a pipe whose reader has gone) is a stop
+// too.
 
 #include <signal.h>
 
@@ -15,10 +16,17 @@
 // SIGPIPE is ignored from here on: a closed pipe is seen as EPIPE.
 void endOnStopSignal(const char* message);
 
+// What a second stop signal reports before the program ends: called in the
+// signal handler, so it may make only calls safe there. `notLogged` is the
+// path of the last deletion, as noted, when its log line may not be out;
+// else empty.
+using SecondStopReport = void (*)(int signal, long deleted, std::string_view notLogged);
+
 // From here on a stop signal is noted for the next stop test; a listing or
 // open blocked in the kernel is interrupted rather than restarted, so that
-// the stop is seen at once.
-void catchStopSignals();
+// the stop is seen at once. A second one calls `report` and ends the
+// program with 128 + its number.
+void catchStopSignals(SecondStopReport report);
 
 // A stop asked from inside the program: SIGPIPE when standard output could
 // not be written. The first stop asked is the one reported.
@@ -29,9 +37,6 @@ int stopSignal();
 
 // The exit code for a program ended by a stop signal: 128 + its number.
 int exitCodeForSignal(int signal);
-
-// How the stop is named to the person: "Ctrl-C", "SIGTERM", ...
-const char* stopName(int signal);
 
 // Deletions, as a second signal reports them. A deletion is noted as soon
 // as it is made, with its path as shown; once a line of the log is out,

@@ -8,16 +8,17 @@
 #include <string_view>
 #include <utility>
 
-#include "ui/terminal/display_text.h"
 #include "platform/folder_drives/drive_path.h"
 #include "platform/linux/refusal_facts.h"
 #include "platform/linux/stop_signals.h"
-#include "ui/terminal/terminal.h"
 #include "platform/text_format.h"
 #include "scan/infection_removal.h"
 #include "scan/scan_procedure.h"
+#include "ui/terminal/display_text.h"
 #include "ui/terminal/json_line.h"
 #include "ui/terminal/leftover_reasons.h"
+#include "ui/terminal/stop_messages.h"
+#include "ui/terminal/terminal.h"
 
 namespace {
 

@@ -6,24 +6,26 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "ui/terminal/display_text.h"
 #include "platform/folder_drives/folder_drive.h"
 #include "platform/folder_drives/folder_read_ahead.h"
-#include "ui/terminal/kernel_wait_watcher.h"
 #include "platform/linux/private_mounts.h"
 #include "platform/linux/stop_signals.h"
-#include "ui/terminal/terminal.h"
 #include "scan/directory_walk.h"
 #include "ui/terminal/clean_folder_options.h"
 #include "ui/terminal/clean_tally.h"
+#include "ui/terminal/display_text.h"
 #include "ui/terminal/folder_overlap.h"
 #include "ui/terminal/infection_names.h"
+#include "ui/terminal/kernel_wait_watcher.h"
 #include "ui/terminal/log_file.h"
-#include "ui/terminal/top_folder.h"
 #include "ui/terminal/run_mounts.h"
+#include "ui/terminal/stop_messages.h"
+#include "ui/terminal/terminal.h"
+#include "ui/terminal/top_folder.h"
 #include "ui/terminal/windows_disk_folders.h"
 #include "ui/window_events.h"
 
@@ -152,10 +154,14 @@ int main(int argc, char** argv)
         drive.listOnly = options.listOnly;
         drive.fileMet = tallyFileMet;
         drive.folderTroubled = tallyFolderTrouble;
-        drive.noted = [](const std::string& note) { printNote(printableText(note)); };
+        drive.openat2Refused = [](int error) {
+            printNote(printableText(std::string("cadclean: openat2 is refused here (") + std::strerror(error) +
+                                    ": a sandbox's filter or an older kernel); every folder is opened name by name"
+                                    " instead, as safely, a little more slowly"));
+        };
         mountFolderDrive(letter, std::move(drive));
     }
-    catchStopSignals();
+    catchStopSignals(reportSecondStopSignal);
     TerminalSettings terminalSettings;
     terminalSettings.showLog = !options.listOnly;
     terminalSettings.listing = options.listOnly;

@@ -11,12 +11,12 @@
 #include <mutex>
 #include <string>
 
-#include "ui/terminal/display_text.h"
 #include "platform/folder_drives/folder_drive.h"
 #include "platform/linux/stop_signals.h"
-#include "ui/terminal/terminal.h"
 #include "platform/text_format.h"
 #include "scan/scan_reports.h"
+#include "ui/terminal/display_text.h"
+#include "ui/terminal/terminal.h"
 
 namespace {
 
