@@ -70,6 +70,7 @@ add_library(cadclean_terminal STATIC
   ui/terminal/stop_messages.cpp
   ui/terminal/terminal_window.cpp
   ui/terminal/top_folder.cpp
+  ui/terminal/utf8.cpp
   ui/terminal/windows_disk_choice.cpp
   ui/terminal/windows_disk_folders.cpp)
 target_link_libraries(cadclean_terminal PUBLIC cadclean_folder_drives)

@@ -14,9 +14,11 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <tuple>
 
 #include "platform/folder_drives/drive_path.h"
 #include "platform/folder_drives/kernel_wait.h"
+#include "platform/folder_drives/read_order.h"
 #include "platform/folder_drives/walk_folders.h"
 #include "platform/linux/stop_signals.h"
 
@@ -77,14 +79,16 @@ struct Job {
     std::uint64_t inode = 0;
 };
 
+// A folder's place in the engine's order: its listing from the start (its
+// folderText set), the rest once it is read.
 struct Slot {
-    std::shared_ptr<FolderListing> listing;  // its folderText set when the reading starts
+    std::shared_ptr<FolderListing> listing;
     std::optional<NotSearched> skipped;
     int error = 0;
-    bool done = false;
     std::size_t bytes = 0;
-    std::vector<Job> subfolders;  // queued behind every job once the folders before it are done
 };
+
+using FolderOrder = ReadOrder<Job, Slot>;
 
 std::size_t bytesOf(const FolderListing& listing)
 {
@@ -94,12 +98,17 @@ std::size_t bytesOf(const FolderListing& listing)
 } // namespace
 
 struct ReadAheadState {
+    // Counts the parents whose descriptor is held; declared before the
+    // folders whose jobs hold those parents, so that it outlives them.
+    std::atomic<int> parentsHeld = 0;
+    int mostParents = static_cast<int>(mostParentsHeld);
+    std::size_t foldersAhead = mostFoldersAhead;
+
+    // Guarded by `lock`.
     std::mutex lock;
     std::condition_variable readerWake;  // a job to start, room ahead, or the end
     std::condition_variable engineWake;  // a folder read, or a reader ended
-    std::deque<Job> jobs;                // in the engine's order, not started
-    std::deque<Slot> slots;              // started, in the engine's order; the first is the engine's next
-    std::size_t slotsQueued = 0;         // of the first slots, those whose subfolders are in `jobs`
+    FolderOrder order;
     std::size_t bytesHeld = 0;
     std::vector<std::shared_ptr<FolderListing>> spares;
     bool stopping = false;
@@ -111,39 +120,40 @@ struct ReadAheadState {
     unsigned readersBusy = 0;
     bool engineWaits = false;
     bool engineWaitsForStart = false;
-    // The engine's thread alone: folders taken from the slots and not yet
-    // asked for, in order, and listings it is done with.
-    std::deque<ListingRead> taken;
-    std::vector<std::shared_ptr<FolderListing>> returned;
-    std::size_t foldersAhead = mostFoldersAhead;
-    int mostParents = static_cast<int>(mostParentsHeld);
-    std::atomic<int> parentsHeld = 0;
 
-    bool mayStart() const { return !jobs.empty() && slots.size() < foldersAhead && bytesHeld < bytesAhead; }
+    // The engine's thread alone, without the lock: folders taken from the
+    // order and not yet asked for, in order, and listings it is done with.
+    struct EngineSide {
+        std::deque<ListingRead> taken;
+        std::vector<std::shared_ptr<FolderListing>> returned;
+    } engineSide;
 
-    // The engine waits for the first slot.
-    bool engineMayGoOn() const
+    bool mayStart() const
     {
-        std::size_t done = 0;
-        while (done < slots.size() && done < foldersAWakeUp && slots[done].done) ++done;
-        return done == foldersAWakeUp || done == slots.size() || readersBusy == 0;
+        return order.hasJobToStart() && order.started() < foldersAhead && bytesHeld < bytesAhead;
     }
 
-    void queueSubfoldersOfDoneSlots()
+    // The engine waits for the first place.
+    bool engineMayGoOn() const
     {
-        while (slotsQueued < slots.size() && slots[slotsQueued].done) {
-            Slot& slot = slots[slotsQueued++];
-            for (Job& job : slot.subfolders) jobs.push_back(std::move(job));
-            slot.subfolders = {};
-        }
+        const std::size_t read = order.readAtFront(foldersAWakeUp);
+        return read == foldersAWakeUp || read == order.started() || readersBusy == 0;
     }
 
     // Wakes the readers held back once `room` folders can be started (or
     // none is left to the engine: it would wait for them).
     void wakeIdleReaders(std::size_t room = 1)
     {
-        if (readersIdle > 0 && mayStart() && (slots.empty() || slots.size() + room <= foldersAhead))
+        if (readersIdle > 0 && mayStart() && (order.started() == 0 || order.started() + room <= foldersAhead))
             readerWake.notify_all();
+    }
+
+    std::shared_ptr<FolderListing> spareListing()
+    {
+        if (spares.empty()) return std::make_shared<FolderListing>();
+        std::shared_ptr<FolderListing> listing = std::move(spares.back());
+        spares.pop_back();
+        return listing;
     }
 
     void leaveStep()
@@ -177,7 +187,13 @@ std::string folderTextOf(const Job& job)
 
 // Opens and reads one folder as the engine's thread would; its subfolders
 // become jobs.
-void readFolder(ReadAheadState& state, const Job& job, FolderListing& listing, Slot& result)
+struct FolderRead {
+    std::optional<NotSearched> skipped;
+    int error = 0;
+    std::vector<Job> subfolders;
+};
+
+void readFolder(ReadAheadState& state, const Job& job, FolderListing& listing, FolderRead& result)
 {
     const char letter = listing.folderText[0];
     std::optional<std::string> below = folderBelowDrive(listing.folderText);
@@ -228,8 +244,12 @@ void readFolder(ReadAheadState& state, const Job& job, FolderListing& listing, S
 
 void readAhead(ReadAheadState& state)
 {
-    std::array<Job, foldersAReader> jobs;
-    std::array<Slot*, foldersAReader> slots{};
+    struct Started {
+        Job job;
+        FolderOrder::Ticket ticket = 0;
+        std::shared_ptr<FolderListing> listing;
+    };
+    std::array<Started, foldersAReader> started;
     std::unique_lock lock(state.lock);
     for (;;) {
         if (!state.stopping && !state.mayStart()) {
@@ -240,19 +260,12 @@ void readAhead(ReadAheadState& state)
         if (state.stopping) break;
         std::size_t count = 0;
         for (; count < foldersAReader && state.mayStart(); ++count) {
-            jobs[count] = std::move(state.jobs.front());
-            state.jobs.pop_front();
-            Slot& slot = state.slots.emplace_back();
-            if (state.spares.empty()) {
-                slot.listing = std::make_shared<FolderListing>();
-            } else {
-                slot.listing = std::move(state.spares.back());
-                state.spares.pop_back();
-            }
-            slot.listing->folderText = folderTextOf(jobs[count]);
-            // The slot stays where it is while it is not done: the engine
-            // takes only done slots, from the front.
-            slots[count] = &slot;
+            Slot slot;
+            slot.listing = state.spareListing();
+            Started& next = started[count];
+            next.listing = slot.listing;
+            std::tie(next.job, next.ticket) = state.order.start(std::move(slot));
+            next.listing->folderText = folderTextOf(next.job);
         }
         if (state.engineWaitsForStart) state.engineWake.notify_one();
         ++state.readersBusy;
@@ -260,20 +273,20 @@ void readAhead(ReadAheadState& state)
         // holds (a FUSE file system that does not answer) must not hold back
         // those read before it.
         for (std::size_t index = 0; index < count; ++index) {
+            Started& folder = started[index];
             lock.unlock();
-            Slot result;
-            readFolder(state, jobs[index], *slots[index]->listing, result);
-            const std::size_t bytes = bytesOf(*slots[index]->listing);
-            jobs[index] = Job();
+            FolderRead result;
+            readFolder(state, folder.job, *folder.listing, result);
+            const std::size_t bytes = bytesOf(*folder.listing);
+            folder.job = Job();
+            folder.listing.reset();
             lock.lock();
-            Slot& slot = *slots[index];
+            Slot& slot = state.order.place(folder.ticket);
             slot.skipped = result.skipped;
             slot.error = result.error;
-            slot.subfolders = std::move(result.subfolders);
             slot.bytes = bytes;
-            slot.done = true;
             state.bytesHeld += bytes;
-            state.queueSubfoldersOfDoneSlots();
+            state.order.finish(folder.ticket, std::move(result.subfolders));
             if (state.engineWaits && state.engineMayGoOn()) state.engineWake.notify_one();
             state.wakeIdleReaders();
         }
@@ -296,7 +309,7 @@ FolderReadAhead::FolderReadAhead(std::string_view letters, unsigned threads) : s
     for (const char letter : letters) {
         Job top;
         top.drive = letter;
-        state_->jobs.push_back(std::move(top));
+        state_->order.queue(std::move(top));
     }
     // The readers never take a stop signal: the engine's thread does, and
     // ends them.
@@ -327,13 +340,9 @@ FolderReadAhead::~FolderReadAhead()
     // and a second stop signal ends the program.
     std::optional<KernelWait> wait;
     while (state_->readersRunning > 0) {
-        if (!wait) {
-            const auto reading = std::find_if(state_->slots.begin(), state_->slots.end(),
-                                              [](const Slot& slot) { return !slot.done; });
-            if (reading != state_->slots.end()) {
-                const std::string& text = reading->listing->folderText;
-                wait.emplace(text[0], folderBelowDrive(text).value_or(std::string()));
-            }
+        if (const auto reading = state_->order.firstUnread(); !wait && reading) {
+            const std::string& text = state_->order.place(*reading).listing->folderText;
+            wait.emplace(text[0], folderBelowDrive(text).value_or(std::string()));
         }
         state_->engineWake.wait_for(lock, stopTestInterval);
     }
@@ -354,13 +363,14 @@ namespace {
 // out of step.
 bool takeSlots(ReadAheadState& state, std::string_view folderText)
 {
+    ReadAheadState::EngineSide& engine = state.engineSide;
     std::unique_lock lock(state.lock);
-    for (std::shared_ptr<FolderListing>& listing : state.returned)
+    for (std::shared_ptr<FolderListing>& listing : engine.returned)
         if (state.spares.size() < spareListings) state.spares.push_back(std::move(listing));
-    state.returned.clear();
+    engine.returned.clear();
     // The folder's job is queued once its parent is read: a reader starts it soon.
-    while (state.slots.empty()) {
-        if (state.jobs.empty() || state.stopping) {
+    while (state.order.started() == 0) {
+        if (!state.order.hasJobToStart() || state.stopping) {
             state.leaveStep();
             return false;
         }
@@ -370,25 +380,22 @@ bool takeSlots(ReadAheadState& state, std::string_view folderText)
         state.engineWake.wait_for(lock, stopTestInterval);
         state.engineWaitsForStart = false;
     }
-    Slot& next = state.slots.front();
-    if (next.listing->folderText != folderText) {
+    if (state.order.front().listing->folderText != folderText) {
         state.leaveStep();
         return false;
     }
-    if (!next.done) {
+    if (state.order.readAtFront(1) == 0) {
         const KernelWait wait(folderText[0], folderBelowDrive(folderText).value_or(std::string()));
         state.engineWaits = true;
-        while (!next.done && stopSignal() == 0)
+        while (state.order.readAtFront(1) == 0 && stopSignal() == 0)
             state.engineWake.wait_for(lock, stopTestInterval, [&state] { return state.engineMayGoOn(); });
         state.engineWaits = false;
-        if (!next.done) return true;
+        if (state.order.readAtFront(1) == 0) return true;
     }
-    while (!state.slots.empty() && state.slots.front().done && state.taken.size() < foldersAWakeUp) {
-        Slot& done = state.slots.front();
-        state.taken.push_back({std::move(done.listing), done.skipped, done.error});
+    while (state.order.readAtFront(1) == 1 && engine.taken.size() < foldersAWakeUp) {
+        Slot done = state.order.takeFront();
         state.bytesHeld -= done.bytes;
-        state.slots.pop_front();
-        --state.slotsQueued;
+        engine.taken.push_back({std::move(done.listing), done.skipped, done.error});
     }
     state.wakeIdleReaders(foldersAWakeUp);
     return true;
@@ -401,18 +408,19 @@ std::optional<ListingRead> takeReadAhead(std::string_view folderText)
     if (!current) return std::nullopt;
     ReadAheadState& state = *current;
     if (!state.inStep) return std::nullopt;
-    if (state.taken.empty()) {
+    std::deque<ListingRead>& taken = state.engineSide.taken;
+    if (taken.empty()) {
         if (!takeSlots(state, folderText)) return std::nullopt;
-        if (state.taken.empty()) return stoppedWhileWaiting();
+        if (taken.empty()) return stoppedWhileWaiting();
     }
-    if (state.taken.front().listing->folderText != folderText) {
-        state.taken.clear();
+    if (taken.front().listing->folderText != folderText) {
+        taken.clear();
         const std::scoped_lock lock(state.lock);
         state.leaveStep();
         return std::nullopt;
     }
-    ListingRead read = std::move(state.taken.front());
-    state.taken.pop_front();
+    ListingRead read = std::move(taken.front());
+    taken.pop_front();
     return read;
 }
 
@@ -420,7 +428,8 @@ void returnListing(std::shared_ptr<FolderListing> listing)
 {
     if (!current || !listing || listing.use_count() != 1) return;
     clearListing(*listing);
-    if (current->returned.size() < spareListings) current->returned.push_back(std::move(listing));
+    std::vector<std::shared_ptr<FolderListing>>& returned = current->engineSide.returned;
+    if (returned.size() < spareListings) returned.push_back(std::move(listing));
 }
 
 unsigned defaultReadAheadThreads()

@@ -1,13 +1,38 @@
 #pragma once
-// Reading folders' listings ahead of the engine, on threads of their own, so
-// that the kernel's work and waits for several folders overlap: a cold disk,
-// a FUSE file system, and on several cores a warm disk too. The readers
-// follow the engine's own order (breadth first over the drives in turn, each
-// folder's subfolders in its listing's order) and open every folder as the
-// engine's thread would (walk_folders.h): beneath the top, never through a
-// link, the mount checks made. They never delete and never report: the
-// engine's thread takes each listing in its turn, reports a folder not
-// searched when it reaches it, and alone decides and deletes.
+// Reading ahead: while the engine works on one folder, threads of their own
+// (4 by default, -j N, 0 to 64) open and read the folders that come next in
+// its order, so that the kernel's waits for several listings overlap (a
+// cold disk, a FUSE file system: there the walk is the waits).
+//
+// - The engine's order: breadth first over the drives in turn, each
+//   folder's subfolders in its listing's order. The readers keep it by one
+//   rule (read_order.h): a folder's subfolders are queued only once every
+//   folder before it is read. Each listing waits in its place; the engine's
+//   thread takes the next place when the engine asks for that folder,
+//   waiting for it if need be. Asked for any other folder, the readers stop
+//   and the engine reads every later folder itself, as with -j 0.
+// - The same opening as the engine's own (walk_folders.h): beneath the
+//   parent's descriptor while a reader holds it and the inode is the one the
+//   parent's listing gave, else beneath the top by the whole path; the same
+//   openat2 rules and mount, kernel file system and loop checks.
+// - A reader never deletes, never reports and never takes a stop signal:
+//   the engine's thread alone decides, deletes through the listing's
+//   descriptor, and reports a folder not searched when it reaches it. Every
+//   deletion first checks that its folder is still the one at its path, so
+//   a listing up to 128 folders old changes what is read, not what may be
+//   touched.
+// - How far ahead: at most 128 folders read and not taken (each holding its
+//   descriptor) and 8 MB of names; at most 256 parents held for their
+//   subfolders' opening; together at most three eighths of the descriptors
+//   the process may open (none read ahead under 64), so that no folder goes
+//   unsearched for want of one.
+// - Its end (a stop, or the walk's end) tells the readers to end and waits
+//   for each to finish the system call it is in; a reader the kernel holds
+//   (a FUSE file system that does not answer) is marked as the engine's own
+//   wait would be (kernel_wait.h), so that it is named and a second stop
+//   signal ends the program.
+// -j 0 reads one folder at a time, for a failing disk that several reads at
+// once only trouble more.
 
 #include <memory>
 #include <optional>
@@ -31,9 +56,7 @@ struct ReadAheadState;
 
 // Reads ahead over the drives `letters` (mounted with mountFolderDrive, in
 // the engine's order) on `threads` threads for as long as it lives; with 0
-// threads nothing is read ahead. Its end stops the readers and waits for
-// each to finish the system call it is in, a stalled one marked as the
-// engine's wait (kernel_wait.h).
+// threads nothing is read ahead.
 class FolderReadAhead {
 public:
     FolderReadAhead(std::string_view letters, unsigned threads);

@@ -1,4 +1,5 @@
 #include "ui/terminal/json_line.h"
+#include "ui/terminal/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -24,11 +24,11 @@ check() {
   done < <(grep -HnE '^#include "' $files | grep -vE "#include \"($allowed)\"")
 }
 
-portable='platform/[a-z_]+\.h'
-check 'platform/linux/*' "platform/linux/[a-z_]+\.(h|inc)|$portable"
-check 'platform/folder_drives/*' "platform/(linux|folder_drives)/[a-z_]+\.(h|inc)|$portable"
-check 'scan/* platform/*.h platform/*.cpp' "scan/[a-z_]+\.h|$portable|ui/window_events\.h"
-check 'ui/terminal/*' "platform/(linux|folder_drives)/[a-z_]+\.h|$portable|scan/[a-z_]+\.h|ui/window_events\.h|ui/terminal/[a-z_]+\.(h|inc)"
+portable='platform/[a-z0-9_]+\.h'
+check 'platform/linux/*' "platform/linux/[a-z0-9_]+\.(h|inc)|$portable"
+check 'platform/folder_drives/*' "platform/(linux|folder_drives)/[a-z0-9_]+\.(h|inc)|$portable"
+check 'scan/* platform/*.h platform/*.cpp' "scan/[a-z0-9_]+\.h|$portable|ui/window_events\.h"
+check 'ui/terminal/*' "platform/(linux|folder_drives)/[a-z0-9_]+\.h|$portable|scan/[a-z0-9_]+\.h|ui/window_events\.h|ui/terminal/[a-z0-9_]+\.(h|inc)"
 
 [ $failures -eq 0 ] && echo "layers: every include goes down"
 [ $failures -eq 0 ]

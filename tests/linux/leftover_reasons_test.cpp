@@ -2,8 +2,8 @@
 // what the kernel said, and what a technician reading the line must be told.
 
 #include "ui/terminal/leftover_reasons.h"
-#include "ui/terminal/json_line.h"
 #include "ui/terminal/shell_word.h"
+#include "ui/terminal/utf8.h"
 
 #include <sys/stat.h>
 

@@ -3,38 +3,7 @@
 #include <array>
 #include <cstdio>
 
-bool isWellFormedUtf8(std::string_view bytes)
-{
-    std::size_t index = 0;
-    while (index < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[index]);
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead < 0x80) length = 1;
-        else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;        // overlong
-            else if (lead == 0xED) high = 0x9F;  // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;        // overlong
-            else if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-        } else {
-            return false;
-        }
-        if (index + length > bytes.size()) return false;
-        for (std::size_t next = 1; next < length; ++next) {
-            const auto byte = static_cast<unsigned char>(bytes[index + next]);
-            const unsigned char min = next == 1 ? low : 0x80;
-            const unsigned char max = next == 1 ? high : 0xBF;
-            if (byte < min || byte > max) return false;
-        }
-        index += length;
-    }
-    return true;
-}
+#include "ui/terminal/utf8.h"
 
 std::string base64(std::string_view bytes)
 {

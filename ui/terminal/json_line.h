@@ -8,10 +8,6 @@
 #include <string>
 #include <string_view>
 
-// True when the bytes are well-formed UTF-8 (no overlong form, no
-// surrogate, nothing above U+10FFFF).
-bool isWellFormedUtf8(std::string_view bytes);
-
 // Standard base64 (RFC 4648), with padding.
 std::string base64(std::string_view bytes);
 
