@@ -20,6 +20,21 @@ function(cadclean_linux_hardening target)
     "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
 endfunction()
 
+# The linux-asan and linux-tsan presets: every Linux target, GoogleTest
+# included, built with the sanitizers, linked dynamically (they need the
+# dynamic loader), and stopping at the first report.
+set(CADCLEAN_SANITIZE "" CACHE STRING "Sanitizers for the Linux build (address,undefined or thread), or none")
+if(CADCLEAN_SANITIZE)
+  add_compile_options(-fsanitize=${CADCLEAN_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${CADCLEAN_SANITIZE})
+endif()
+# With the fuzz targets (clang only): the engine instrumented for libFuzzer's
+# coverage, which the targets link.
+option(CADCLEAN_FUZZ "Build the fuzz targets (clang's libFuzzer; with CADCLEAN_SANITIZE)" OFF)
+if(CADCLEAN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Three layers, each a library that links only what lies below it, so
 # that no call goes up:
 # - platform/linux/: the system's calls and the facts they return;
@@ -34,6 +49,8 @@ add_library(cadclean_linux_engine STATIC ${cadclean_engine_sources})
 add_library(cadclean_linux_system STATIC
   platform/linux/beneath_open.cpp
   platform/linux/code_page.cpp
+  platform/linux/descriptor_limit.cpp
+  platform/linux/kernel_wait.cpp
   platform/linux/mount_checks.cpp
   platform/linux/mount_open.cpp
   platform/linux/mount_table.cpp
@@ -50,7 +67,6 @@ add_library(cadclean_folder_drives STATIC
   platform/folder_drives/drive_path.cpp
   platform/folder_drives/folder_listing.cpp
   platform/folder_drives/folder_read_ahead.cpp
-  platform/folder_drives/kernel_wait.cpp
   platform/folder_drives/walk_folders.cpp)
 target_link_libraries(cadclean_folder_drives PUBLIC cadclean_linux_system)
 
@@ -96,6 +112,9 @@ target_link_libraries(cadclean_linux PRIVATE cadclean_linux_parts)
 # code too, not only its stack and heap. Its relocations are all applied
 # before main runs; relro with now then makes them read-only (the GOT and
 # the constructor tables included), full RELRO as in a dynamic program.
-target_link_options(cadclean_linux PRIVATE -static-pie -Wl,-z,relro,-z,now)
 set_target_properties(cadclean_linux PROPERTIES OUTPUT_NAME cadclean)
+if(CADCLEAN_SANITIZE)
+  return()
+endif()
+target_link_options(cadclean_linux PRIVATE -static-pie -Wl,-z,relro,-z,now)
 add_subdirectory(release/linux)

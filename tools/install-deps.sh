@@ -41,6 +41,7 @@ fi
 if [ $kind = tests ]; then
   packages+=(
     googletest python3                            # test support; test scripts and packing the release zip
+    clang-14 libclang-rt-14-dev                   # the AddressSanitizer build and the fuzz targets (libFuzzer)
     g++-mingw-w64-i686 xdotool                    # the 32-bit build; real X input by hand
     ntfs-3g attr                                  # the Linux clean's test on a real NTFS file system
     samba smbclient                               # the Samba rule of the README against a real server

@@ -17,7 +17,7 @@
 #include "platform/folder_drives/folder_drive.h"
 #include "platform/folder_drives/folder_listing.h"
 #include "platform/folder_drives/folder_read_ahead.h"
-#include "platform/folder_drives/kernel_wait.h"
+#include "platform/linux/kernel_wait.h"
 #include "platform/folder_drives/walk_folders.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/text_format.h"
@@ -170,12 +170,16 @@ int checkDeletable(int folder, const std::string& name)
 
 // The folder read a while ago (ahead of its turn, on a slow disk seconds
 // ago) is still the one at its path beneath the top: one moved out of the
-// tree since is not cleaned where it now lies.
-bool stillInPlace(const FolderDrive& drive, const std::string& below, const FolderIdentity& read)
+// tree since is not cleaned where it now lies. 0 when it is; ENOENT when
+// another stands there; else the kernel's own reason the path could not
+// be opened (EMFILE, EACCES, ...).
+int stillInPlace(const FolderDrive& drive, const std::string& below, const FolderIdentity& read)
 {
     const UniqueFd now = openFolderBeneath(drive.top.get(), below, drive.rules);
+    if (!now.valid()) return errno;
     FolderIdentity identity;
-    return now.valid() && identifyFolder(now.get(), identity) && identity.sameFile(read);
+    if (!identifyFolder(now.get(), identity)) return errno != 0 ? errno : EIO;
+    return identity.sameFile(read) ? 0 : ENOENT;
 }
 
 } // namespace
@@ -269,24 +273,41 @@ bool deleteSystemFile(const std::string& path)
     const FolderDrive& drive = driveOf(split->drive);
     if (!drive.top.valid()) return false;
 
+    // The checks may wait on a disk that does not answer: the wait is
+    // marked, so that it shows and a stop is taken meanwhile, and they are
+    // made with the stop signals free.
     UniqueFd ownFolder;
     int folder = -1;
-    if (heldListing && heldListing->folderText[0] == split->drive && heldListing->below == split->folder &&
-        heldListing->fd.valid()) {
-        folder = heldListing->fd.get();
-    } else {
-        ownFolder = openFolderBeneath(drive.top.get(), split->folder, drive.rules);
-        folder = ownFolder.get();
+    int error = 0;
+    {
+        const KernelWait wait(split->drive, split->folder);
+        if (heldListing && heldListing->folderText[0] == split->drive && heldListing->below == split->folder &&
+            heldListing->fd.valid()) {
+            folder = heldListing->fd.get();
+            error = stillInPlace(drive, split->folder, heldListing->identity);
+        } else {
+            ownFolder = openFolderBeneath(drive.top.get(), split->folder, drive.rules);
+            folder = ownFolder.get();
+            if (folder < 0) error = errno;
+        }
+        if (error == 0) error = checkDeletable(folder, split->name);
     }
-
-    // A deletion is counted for a second stop signal as soon as it is made.
-    const StopSignalsHeld held;
-    int error = folder < 0 ? errno : 0;
-    if (error == 0 && !ownFolder.valid() && !stillInPlace(drive, split->folder, heldListing->identity)) error = ENOENT;
-    if (error == 0) error = checkDeletable(folder, split->name);
-    if (error == 0 && !drive.listOnly && unlinkat(folder, split->name.c_str(), 0) != 0) error = errno;
-    markMet(split->drive, split->folder, swapSeparators(split->name));
-    if (drive.fileMet) drive.fileMet({split->drive, split->folder, split->name, error});
+    const auto met = [&] {
+        markMet(split->drive, split->folder, swapSeparators(split->name));
+        if (drive.fileMet) drive.fileMet({split->drive, split->folder, split->name, error});
+    };
+    if (error == 0 && !drive.listOnly) {
+        // A deletion is counted for a second stop signal as soon as it is
+        // made: the signals wait meanwhile, and only meanwhile.
+        const StopSignalsHeld held;
+        if (unlinkat(folder, split->name.c_str(), 0) != 0) error = errno;
+        met();
+    } else {
+        met();
+    }
+    // What a person reads of it is written with the signals free: a reader
+    // that stops reading never holds a stop.
+    if (drive.fileShown) drive.fileShown({split->drive, split->folder, split->name, error});
     return error == 0;
 }
 

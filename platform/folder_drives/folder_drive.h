@@ -40,7 +40,10 @@ struct FolderDrive {
     UniqueFd top;
     BeneathRules rules;
     bool listOnly = false;  // a deletion is replaced by reporting the file
+    // Each file met: first its count and note, with the stop signals held
+    // around a deletion, then, with them free, what is shown of it.
     std::function<void(const FileOutcome&)> fileMet;
+    std::function<void(const FileOutcome&)> fileShown;
     std::function<void(const FolderTrouble&)> folderTroubled;
     // Once in a run: openat2 is refused here (`error`, a sandbox's filter or
     // an older kernel), and every folder is opened name by name instead.

@@ -17,8 +17,8 @@
 #include <tuple>
 
 #include "platform/folder_drives/drive_path.h"
-#include "platform/folder_drives/kernel_wait.h"
 #include "platform/folder_drives/read_order.h"
+#include "platform/linux/kernel_wait.h"
 #include "platform/folder_drives/walk_folders.h"
 #include "platform/linux/stop_signals.h"
 
@@ -36,9 +36,9 @@ constexpr std::size_t bytesAhead = 8 * 1024 * 1024;
 // level of parents waiting.
 constexpr std::size_t mostParentsHeld = 256;
 // The descriptors the read-ahead may hold are at most three eighths of those
-// the process may open (usually 1,024: 128 folders and 256 parents): a
-// folder must never go unsearched for want of one. Below this many, nothing
-// is read ahead.
+// the process may open beyond what the walks hold (usually 1,024: 128
+// folders and 256 parents): a folder must never go unsearched for want of
+// one. Below this many spare, nothing is read ahead.
 constexpr rlim_t fewestDescriptors = 64;
 // How often a wait for a reader looks for a stop signal: a condition
 // variable's wait is not ended by one.
@@ -300,10 +300,14 @@ void readAhead(ReadAheadState& state)
 
 FolderReadAhead::FolderReadAhead(std::string_view letters, unsigned threads) : state_(std::make_unique<ReadAheadState>())
 {
+    // What the walk itself may hold is not the read-ahead's to take: two
+    // descriptors for each folder given and the folders each walk keeps.
     rlimit descriptors {};
-    if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur < fewestDescriptors) return;
-    if (threads == 0) return;
-    const auto held = static_cast<std::size_t>(std::min<rlim_t>(descriptors.rlim_cur / 8 * 3, 1024));
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0) return;
+    const rlim_t walks = descriptorsForDrives(letters.size());
+    const rlim_t spare = descriptors.rlim_cur > walks ? descriptors.rlim_cur - walks : 0;
+    if (spare < fewestDescriptors || threads == 0) return;
+    const auto held = static_cast<std::size_t>(std::min<rlim_t>(spare / 8 * 3, 1024));
     state_->foldersAhead = std::min(mostFoldersAhead, held / 3);
     state_->mostParents = static_cast<int>(std::min(mostParentsHeld, held - state_->foldersAhead));
     for (const char letter : letters) {

@@ -190,3 +190,9 @@ void holdWalkFolder(char drive, HeldFolder folder)
     walk.heldFolders.push_front(std::move(folder));
     if (walk.heldFolders.size() > heldFolderCount) walk.heldFolders.pop_back();
 }
+
+std::size_t descriptorsForDrives(std::size_t drives)
+{
+    constexpr std::size_t besidesTheDrives = 16;
+    return besidesTheDrives + drives * (2 + heldFolderCount);
+}

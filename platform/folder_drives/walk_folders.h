@@ -59,3 +59,9 @@ WalkFolder openWalkFolderBelow(char drive, const std::string& below, const Paren
 
 // Keeps a folder of the drive just read; the oldest of those kept is let go.
 void holdWalkFolder(char drive, HeldFolder folder);
+
+// The descriptors a clean of `drives` folders holds at most besides the
+// reading ahead: each drive's top, twice (the walk's and the report's), and
+// the folders its walk keeps open; the standard streams, the log, a
+// deletion's folder, the re-reading after the walk, the mount table.
+std::size_t descriptorsForDrives(std::size_t drives);

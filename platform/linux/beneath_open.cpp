@@ -54,6 +54,14 @@ UniqueFd openPartByPart(int top, std::string_view below, const BeneathRules& rul
             errno = EINVAL;
             return UniqueFd();
         }
+        // Staying on one mount, a mount is told by the kernel's word about
+        // the name before it is opened: opening it would already ask its
+        // file system, which may be one whose program does not answer.
+        FolderIdentity entry;
+        if (rules.oneFileSystem && identifyEntry(current.get(), name.c_str(), entry) && beginsMount(entry, parent)) {
+            errno = EXDEV;
+            return UniqueFd();
+        }
         current = UniqueFd(openat(current.get(), name.c_str(), folderFlags));
         if (!current.valid() || !rules.oneFileSystem) continue;
         FolderIdentity folder;

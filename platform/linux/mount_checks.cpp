@@ -39,16 +39,32 @@ bool isDeviceFileSystem(int fd)
 
 } // namespace
 
-bool identifyFolder(int fd, FolderIdentity& identity)
+namespace {
+
+bool identify(int fd, const char* name, int flags, FolderIdentity& identity)
 {
     struct statx status {};
-    if (statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &status) != 0) return false;
+    if (statx(fd, name, flags | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &status) != 0) return false;
     identity.device = makedev(status.stx_dev_major, status.stx_dev_minor);
     identity.inode = status.stx_ino;
     identity.mountId = (status.stx_mask & STATX_MNT_ID) != 0 ? status.stx_mnt_id : 0;
     identity.mountRootKnown = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
     identity.mountRoot = (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     return true;
+}
+
+} // namespace
+
+bool identifyFolder(int fd, FolderIdentity& identity)
+{
+    return identify(fd, "", AT_EMPTY_PATH, identity);
+}
+
+bool identifyEntry(int parent, const char* name, FolderIdentity& identity)
+{
+    // AT_STATX_DONT_SYNC: a FUSE file system answers from its cache, never
+    // asking its program; AT_NO_AUTOMOUNT: an automount point is not mounted.
+    return identify(parent, name, AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, identity);
 }
 
 bool beginsMount(const FolderIdentity& folder, const FolderIdentity& parent)

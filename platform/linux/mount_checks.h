@@ -18,6 +18,11 @@ struct FolderIdentity {
 // False with errno when the kernel gives nothing.
 bool identifyFolder(int fd, FolderIdentity& identity);
 
+// The same of the entry `name` in the folder `parent`, found without
+// opening it and without asking its file system anything it has not
+// cached: a mount whose program does not answer is still told apart.
+bool identifyEntry(int parent, const char* name, FolderIdentity& identity);
+
 // Whether a mount begins at `folder`, whose parent folder is `parent`: the
 // kernel's own answer where it gives one, else a change of mount id or of
 // device from the parent (a bind mount of the same file system is then

@@ -13,7 +13,7 @@ struct MountedFileSystem {
     std::uint64_t parentId = 0; // the id of the mount it lies on (its own for the namespace's root)
     unsigned major = 0;       // the device's numbers (0:N for FUSE and other device-less mounts)
     unsigned minor = 0;       // a FUSE mount's number in /sys/fs/fuse/connections
-    std::string root;         // the folder of its file system seen there ("/", or a bind mount's folder)
+    std::string root;         // the folder of the file system mounted there ("/", or a bind's "/a/sub")
     std::string mountPoint;   // unescaped: the bytes of the path
     std::string mountOptions; // of this mount ("rw,relatime")
     std::string type;         // "ntfs3", "fuseblk", "vfat", ...

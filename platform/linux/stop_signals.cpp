@@ -5,21 +5,28 @@
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 
 namespace {
 
 constexpr std::initializer_list<int> stopSignals = {SIGINT, SIGTERM, SIGHUP};
 
-volatile sig_atomic_t receivedSignal = 0;
+// Written by the handler on the main thread and by the kernel-wait
+// watcher, read by both: atomics, which are lock-free and so safe in a
+// handler too.
+std::atomic<int> receivedSignal = 0;
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<long>::is_always_lock_free);
 const char* messageAtStop = "";
 SecondStopReport reportOfSecond = nullptr;
 
 // What a second signal reports, kept so that the handler reads it safely:
-// the main thread, the only one that takes the signals, changes the path
-// only while `notLoggedShown` is 0.
-volatile sig_atomic_t deletedCount = 0;
-volatile sig_atomic_t notLoggedShown = 0;
+// the main thread changes the path only while `notLoggedShown` is 0, and
+// under `notLoggedLock`, which the watcher holds while it reads the path
+// (a handler, on the main thread, never takes the lock).
+std::atomic<long> deletedCount = 0;
+std::atomic<int> notLoggedShown = 0;
 std::string notLoggedPath;
+std::mutex notLoggedLock;
 
 void endAtOnce(int signal)
 {
@@ -40,6 +47,9 @@ void handleStopSignals(void (*handler)(int))
 
 void endOnSecondSignal(int signal)
 {
+    // Before the scan (the watcher took both while the disks were found):
+    // nothing was changed.
+    if (reportOfSecond == nullptr) endAtOnce(signal);
     if (reportOfSecond != nullptr)
         reportOfSecond(signal, deletedCount, notLoggedShown != 0 ? std::string_view(notLoggedPath) : std::string_view());
     _exit(128 + signal);
@@ -47,8 +57,8 @@ void endOnSecondSignal(int signal)
 
 void onStopSignal(int signal)
 {
-    if (receivedSignal != 0) endOnSecondSignal(signal);
-    receivedSignal = signal;
+    int none = 0;
+    if (!receivedSignal.compare_exchange_strong(none, signal)) endOnSecondSignal(signal);
 }
 
 } // namespace
@@ -68,7 +78,8 @@ void catchStopSignals(SecondStopReport report)
 
 void askToStop(int signal)
 {
-    if (receivedSignal == 0) receivedSignal = signal;
+    int none = 0;
+    receivedSignal.compare_exchange_strong(none, signal);
 }
 
 int stopSignal()
@@ -84,10 +95,11 @@ int exitCodeForSignal(int signal)
 void noteFileDeleted(std::string shownPath)
 {
     notLoggedShown = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    notLoggedPath = std::move(shownPath);
-    deletedCount = deletedCount + 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    {
+        const std::scoped_lock lock(notLoggedLock);
+        notLoggedPath = std::move(shownPath);
+    }
+    ++deletedCount;
     notLoggedShown = 1;
 }
 
@@ -103,6 +115,7 @@ long filesDeletedSoFar()
 
 std::string deletionNotLogged()
 {
+    const std::scoped_lock lock(notLoggedLock);
     return notLoggedShown != 0 ? notLoggedPath : std::string();
 }
 
@@ -127,5 +140,6 @@ sigset_t stopSignalSet()
 
 void takeStopSignal(int signal)
 {
+    const std::scoped_lock lock(notLoggedLock);
     onStopSignal(signal);
 }

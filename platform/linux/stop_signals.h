@@ -68,5 +68,7 @@ sigset_t stopSignalSet();
 
 // A stop signal taken by another thread (sigtimedwait) while the main
 // thread is held in the kernel, where its handler cannot run: the same as
-// the handler, a first asks to stop, a second ends the program at once.
+// the handler, a first asks to stop, a second ends the program at once;
+// also before catchStopSignals, where a first taken by the main thread's
+// handler ends it at once.
 void takeStopSignal(int signal);

@@ -28,13 +28,17 @@
 #   pipes          standard output closed early (head, a reader that quits):
 #                  a stop, exit 141, the count on standard error, no deletion
 #                  after it
+#   stalled-reader standard output read by a reader that stops reading
+#                  (--list, --list -0, --json, a clean with --json and
+#                  without): SIGTERM, then a second, ends the program
 #   second-signal  Ctrl-C and at once a second signal: every deletion counted
 #                  on standard error and logged
 #   names          one line for one name: --list and the log keep apart
 #                  names that once printed alike, --list --null gives back
 #                  every path byte for byte, no escape codes for TERM=dumb
 #   fuse-hang      a FUSE daemon stopped mid-walk: the program names the
-#                  folder it waits on, and what frees it
+#                  folder it waits on, and what frees it; --list -x leaves
+#                  the mount alone without opening it
 #   mounts-below   file systems mounted below the folder, in a private
 #                  mount namespace: kernel file systems and loops (binds of
 #                  /, of the folder, of folders above) never entered, -x
@@ -378,7 +382,8 @@ case_kernel_reasons() {
 case_interrupt() {
   make_outside
   local folder
-  for folder in $(seq -w 1 3000); do mkdir -p "$disk/f$folder" && : >"$disk/f$folder/acad.lsp"; done
+  mkdir -p "$disk" && (cd "$disk" && seq -w 1 3000 | sed 's/^/f/' | xargs mkdir -p)
+  for folder in $(seq -w 1 3000); do : >"$disk/f$folder/acad.lsp"; done
   local total=3000
 
   # At the question: nothing changes.
@@ -431,7 +436,7 @@ PYTHON
 case_swap_race() {
   make_outside
   local folder
-  for folder in $(seq -w 1 400); do mkdir -p "$disk/f$folder/sub"; done
+  mkdir -p "$disk" && (cd "$disk" && seq -w 1 400 | sed 's|^\(.*\)$|f\1/sub|' | xargs mkdir -p)
   local swapped=()
   for folder in $(seq 10 20 399); do swapped+=("f$(printf %03d "$folder")"); done
   local outside_before
@@ -508,7 +513,10 @@ PYTHON
 }
 
 case_random_trees() {
-  python3 "$here/random_tree.py" "$root" "$program" ${without_openat2:+--runner "$without_openat2"} || fail "random trees"
+  # Fewer trees under a sanitizer (CADCLEAN_RANDOM_TREES), each still
+  # cleaned in turn at -j 0, 1, 4 and 64.
+  python3 "$here/random_tree.py" "$root" "$program" ${without_openat2:+--runner "$without_openat2"} \
+    ${CADCLEAN_RANDOM_TREES:+--trees "$CADCLEAN_RANDOM_TREES"} || fail "random trees"
 }
 
 case_ntfs() {
@@ -547,12 +555,67 @@ case_ntfs() {
 # stop a clean in its middle.
 many_infections() {  # TOTAL [FOLDER-NAME-SUFFIX]
   local folder
-  for folder in $(seq -w 1 "$1"); do mkdir -p "$disk/f$folder${2:-}" && : >"$disk/f$folder${2:-}/acad.lsp"; done
+  mkdir -p "$disk" && (cd "$disk" && seq -w 1 "$1" | sed "s|^\(.*\)\$|f\1${2:-}|" | xargs mkdir -p)
+  for folder in $(seq -w 1 "$1"); do : >"$disk/f$folder${2:-}/acad.lsp"; done
 }
 left_count() { find "$disk" -name acad.lsp | wc -l; }
 # The count a stop's note on standard error gives, or "none".
 reported_count() {  # ERR-FILE
   grep -oE '[0-9]+ files? deleted' "$1" | head -1 | grep -oE '^[0-9]+' || echo none
+}
+
+case_stalled_reader() {
+  make_outside
+  many_infections 1000 /a-folder-name-long-enough-to-fill-a-pipe-soon
+  local arguments
+  for arguments in "--list" "--list -0" "--list --json" "--yes --json" "--yes"; do
+    # shellcheck disable=SC2086
+    python3 - "$root/stalled.err" ${without_openat2:+"$without_openat2"} "$program" $arguments "$disk" <<'PYTHON' ||
+import fcntl, os, signal, subprocess, sys, termios, time, array
+err_path, command = sys.argv[1], sys.argv[2:]
+read_end, write_end = os.pipe()
+with open(err_path, "wb") as err:
+    program = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=write_end, stderr=err)
+os.close(write_end)
+def pending():
+    count = array.array("i", [0])
+    fcntl.ioctl(read_end, termios.FIONREAD, count)
+    return count[0]
+# The reader stops reading: the program fills the pipe and waits in write.
+before, still = -1, 0
+while still < 5 and program.poll() is None:
+    time.sleep(0.1)
+    now = pending()
+    still = still + 1 if now == before and now > 0 else 0
+    before = now
+if program.poll() is not None:
+    sys.exit(f"it ended before the pipe was full (exit code {program.returncode})")
+def ended(limit):
+    # The limit only keeps a held program from hanging the test.
+    try:
+        program.wait(limit)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
+program.send_signal(signal.SIGTERM)
+if not ended(5):
+    program.send_signal(signal.SIGTERM)
+    if not ended(20):
+        program.kill()
+        program.wait()
+        sys.exit("two SIGTERMs did not end a program whose reader stopped reading")
+if program.returncode != 143:
+    sys.exit(f"exit code {program.returncode}, expected 143")
+PYTHON
+      fail "a reader that stops reading, $arguments: $(tail -c 1000 "$root/stalled.err")"
+    grep -qE "stopped by SIGTERM|ended at once by a second SIGTERM" "$root/stalled.err" ||
+      fail "a reader that stops reading, $arguments: the stop not said: $(tail -c 1000 "$root/stalled.err")"
+    [ "$(cat "$outside/acad.lsp")" = '(princ "outside")' ] || fail "a reader that stops reading, $arguments: outside changed"
+    if [ "${arguments#--yes}" != "$arguments" ]; then
+      rm -rf "$disk"
+      many_infections 1000 /a-folder-name-long-enough-to-fill-a-pipe-soon
+    fi
+  done
 }
 
 case_pipes() {
@@ -719,7 +782,7 @@ case_names() {
   # The progress line on a terminal: erased with ESC [ K where the terminal
   # is known to take it, with spaces where it is not known, and not drawn
   # at all for TERM=dumb or no TERM.
-  for name in $(seq -w 1 3000); do mkdir -p "$disk/many/f$name"; done
+  mkdir -p "$disk/many" && (cd "$disk/many" && seq -w 1 3000 | sed 's/^/f/' | xargs mkdir)
   python3 - "$program" "$disk" <<'PYTHON' || fail "the progress line: $(cat "$root/progress.log" 2>/dev/null)"
 import os, pty, sys
 program, disk = sys.argv[1:3]
@@ -833,6 +896,13 @@ PYTHON
     expect_in "a hung FUSE mount, -j $threads: the count" "$root/hang.tty" "1 file deleted so far"
     expect_in "a hung FUSE mount, -j $threads: the log" "$root/hang.out" '病毒清除成功： c:\a-first\acad.lsp'
   done
+  # -x leaves the mount alone without opening it, with openat2 and without:
+  # its stopped program holds nothing.
+  local code=0
+  timeout -s KILL 60 ${without_openat2:+"$without_openat2"} "$program" --list -x "$disk" \
+    >"$root/x.out" 2>"$root/x.err" </dev/null || code=$?
+  [ $code -ne 137 ] || fail "--list -x held by a hung FUSE mount below, which it leaves alone"
+  expect_in "--list -x by a hung FUSE mount" "$root/x.err" "left alone as -x asks"
   kill -CONT "$fuse_daemon"
   fuse_daemon=
   umount "$disk/ntfs"
@@ -947,6 +1017,7 @@ case "$case_name" in
   random-trees) case_random_trees ;;
   ntfs) case_ntfs ;;
   pipes) case_pipes ;;
+  stalled-reader) case_stalled_reader ;;
   second-signal) case_second_signal ;;
   names) case_names ;;
   fuse-hang) case_fuse_hang ;;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -39,6 +40,15 @@ TEST(CleanFolderOptions, EveryWrongUseIsNamed)
         {{"--threads=-1", "/mnt/win"}, "not '-1'"},
         {{"--threads=", "/mnt/win"}, "not ''"},
         {{"-j", "4x", "/mnt/win"}, "not '4x'"},
+        // Bundled short options are each known, and a long option is
+        // taken only whole and without a value it does not take.
+        {{"-xr", "/mnt/win"}, "unknown option -r"},
+        {{"-x0", "-", "/mnt/win"}, "--null goes with --list only"},
+        {{"/mnt/win", "-xj"}, "-j (--threads) takes a number of threads from 0 to 64"},
+        {{"-xj65", "/mnt/win"}, "not '65'"},
+        {{"-j4x", "/mnt/win"}, "not '4x'"},
+        {{"--lis", "/mnt/win"}, "unknown option --lis"},
+        {{"--list=yes", "/mnt/win"}, "--list takes no value"},
     };
     for (const WrongUse& row : cases) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));
@@ -92,6 +102,36 @@ TEST(CleanFolderOptions, OptionsAndTheFolderAreTakenInAnyOrder)
 
     EXPECT_TRUE(parseCleanFolderArguments({"--help"}).options.help);
     EXPECT_EQ(parseCleanFolderArguments({"--help", "--bogus"}).error, "unknown option --bogus");
+}
+
+TEST(CleanFolderOptions, ShortOptionsBundleAndValuesJoinAsGetoptTakesThem)
+{
+    struct Row {
+        std::vector<std::string> arguments;
+        bool oneFileSystem;
+        bool nullTerminated;
+        std::optional<unsigned> threads;
+        std::vector<std::string> folders;
+    };
+    const Row rows[] = {
+        {{"-xj4", "/mnt/a"}, true, false, 4, {"/mnt/a"}},
+        {{"-xj", "16", "/mnt/a"}, true, false, 16, {"/mnt/a"}},
+        {{"--list", "-0xj0", "/mnt/a"}, true, true, 0, {"/mnt/a"}},
+        {{"--list", "-x0", "/mnt/a", "--threads=4"}, true, true, 4, {"/mnt/a"}},
+        {{"--threads", "4", "--", "-x", "--list"}, false, false, 4, {"-x", "--list"}},
+        {{"-j", "2", "-", "/mnt/a"}, false, false, 2, {"-", "/mnt/a"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.arguments));
+        const ParsedCommandLine parsed = parseCleanFolderArguments(row.arguments);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.oneFileSystem, row.oneFileSystem);
+        EXPECT_EQ(parsed.options.nullTerminated, row.nullTerminated);
+        EXPECT_EQ(parsed.options.threads, row.threads);
+        EXPECT_EQ(parsed.options.folders, row.folders);
+    }
+    EXPECT_EQ(parseCleanFolderArguments({"--log", "-x", "/mnt/a"}).options.logFile, "-x");
+    EXPECT_TRUE(parseCleanFolderArguments({"-xh"}).options.help);
 }
 
 TEST(CleanFolderOptions, AsManyFoldersAsTheEngineHasDrivesAndNoMore)

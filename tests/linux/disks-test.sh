@@ -7,7 +7,8 @@
 #   folders        a table of command lines: a letter for each folder in the
 #                  order given, a folder given twice or inside another
 #                  refused before anything changes (also through a link and
-#                  a bind mount), -x and a mount below, the limit of 23
+#                  a bind mount, a bind mount of a folder inside another),
+#                  -x and a mount below, the limit of 23
 #   json           --json lines parsed: what they say was deleted is exactly
 #                  what went, byte for byte (a name that is not UTF-8 too),
 #                  what is left has its reason, the counts add up; the JSON
@@ -128,14 +129,17 @@ TABLE
   # A disk mounted below: refused without -x (the clean goes through it),
   # taken with -x; a bind mount of a folder is that folder.
   if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
-    mkdir -p "$root/d/usb" "$root/bound"
+    mkdir -p "$root/d/usb" "$root/bound" "$root/bound-deep"
     touch "$root/d/acad.lsp"
     code=0
     unshare -m --propagation private sh -c '
       mount -t tmpfs none "$2/d/usb" && touch "$2/d/usb/acad.lsp" && mount --bind "$2/a" "$2/bound" || exit 99
+      mount --bind "$2/a/deep" "$2/bound-deep" || exit 99
       "$1" --list "$2/d" "$2/d/usb" >"$2/x1.out" 2>"$2/x1.err"; echo $? >"$2/x1.code"
       "$1" --list -x "$2/d" "$2/d/usb" >"$2/x2.out" 2>"$2/x2.err"; echo $? >"$2/x2.code"
       "$1" --list "$2/a" "$2/bound" >"$2/x3.out" 2>"$2/x3.err"; echo $? >"$2/x3.code"
+      "$1" --list "$2/a" "$2/bound-deep" >"$2/x4.out" 2>"$2/x4.err"; echo $? >"$2/x4.code"
+      "$1" --list -x "$2/bound-deep" "$2/a" >"$2/x5.out" 2>"$2/x5.err"; echo $? >"$2/x5.code"
     ' sh "$program" "$root" || code=$?
     expect_code "mounts below" 0 $code
     expect_code "a mount below, without -x" 2 "$(cat "$root/x1.code")"
@@ -145,6 +149,12 @@ TABLE
       fail "a mount below, with -x: listed $(cat "$root/x2.out")"
     expect_code "a bind mount of a folder given too" 2 "$(cat "$root/x3.code")"
     expect_in "a bind mount of a folder given too" "$root/x3.err" "are the same folder"
+    # A bind mount of a folder inside another given folder: its ".." does
+    # not lead there, its place in the file system does.
+    expect_code "a bind mount of a folder inside one given too" 2 "$(cat "$root/x4.code")"
+    expect_in "a bind mount of a folder inside one given too" "$root/x4.err" "$root/bound-deep is inside $root/a"
+    expect_code "a bind mount of a folder inside one given too, -x" 2 "$(cat "$root/x5.code")"
+    expect_in "a bind mount of a folder inside one given too, -x" "$root/x5.err" "$root/bound-deep is inside $root/a"
   else
     echo "skipped the mounts below: needs root and unshare -m"
   fi

@@ -1,6 +1,7 @@
 #include "ui/terminal/clean_folder_options.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "ui/terminal/infection_names.h"
@@ -66,7 +67,11 @@ changed.
                      then the counts; the report goes to standard error and
                      the log only to --log (fields: man cadclean)
   --log FILE         append the log and the report to FILE (UTF-8), with the
-                     time and which drive letter is which folder
+                     time and which drive letter is which folder; FILE is
+                     made (mode 0600) only once the clean is confirmed, never
+                     reached through a symbolic link, and refused when it is
+                     not a regular file of yours with one name, or lies in a
+                     FOLDER
   -j N, --threads N  read the folders next in turn on N threads besides the
                      clean's own, so that the disk's waits overlap (default:
                      4); -j 0 reads one folder at a time, sparing a failing
@@ -74,6 +79,9 @@ changed.
   --names            print the names above, one a line, and nothing else
   --help             this text
   --version          the version
+
+Short options may be bundled (-xj4), values joined (-j4, --threads=4), and
+-- ends the options (a FOLDER named like one after it).
 
 One line stands for one file. In a path, a backslash shows as \\, and a
 control character, an invisible or bidirectional character (U+200B, U+202E,
@@ -140,15 +148,18 @@ std::string cleanFolderUsage()
 
 ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& arguments)
 {
+    // As getopt_long takes them: short options bundled (-xj4, -0x), a short
+    // option's value joined or next (-j4, -j 4), a long option's after = or
+    // next (--threads=4, --threads 4), "--" ending the options, "-" a
+    // folder. A long option is taken only whole, never abbreviated: a typo
+    // must not turn into another option of a program that deletes.
     ParsedCommandLine parsed;
     CleanFolderOptions& options = parsed.options;
-    bool optionsEnded = false;
-    bool logFileExpected = false;
-    bool threadsExpected = false;
     const auto fail = [&parsed](std::string error) {
         parsed.error = std::move(error);
         return parsed;
     };
+    const std::string threadsWanted = "-j (--threads) takes a number of threads from 0 to " + std::to_string(mostThreads);
     const auto takeThreads = [&options](std::string_view count) {
         unsigned value = 0;
         if (count.empty() || count.size() > 2 || count.find_first_not_of("0123456789") != std::string_view::npos)
@@ -158,50 +169,81 @@ ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& argu
         options.threads = value;
         return true;
     };
-    const std::string threadsWanted = "-j (--threads) takes a number of threads from 0 to " + std::to_string(mostThreads);
-    for (const std::string& argument : arguments) {
-        if (threadsExpected) {
-            if (!takeThreads(argument)) return fail(threadsWanted + ", not '" + argument + "'");
-            threadsExpected = false;
+    // The option's value: what follows it in the same argument (from
+    // `at`), else the next argument; nothing when there is none.
+    std::size_t next = 0;
+    const auto valueOf = [&](const std::string& argument, std::size_t at) -> std::optional<std::string> {
+        if (at < argument.size()) return argument.substr(at);
+        if (next == arguments.size()) return std::nullopt;
+        return arguments[next++];
+    };
+    const auto takeValue = [&](std::string_view option, std::optional<std::string> value) -> std::string {
+        if (option == "threads") {
+            if (!value) return threadsWanted;
+            if (!takeThreads(*value)) return threadsWanted + ", not '" + *value + "'";
+            return {};
+        }
+        if (!value) return "--log takes a file name";
+        if (value->empty()) return "--log takes a file name, not an empty text";
+        options.logFile = *value;
+        return {};
+    };
+    const auto takeFlag = [&options](std::string_view option) {
+        if (option == "list") options.listOnly = true;
+        else if (option == "yes") options.confirmed = true;
+        else if (option == "one-file-system") options.oneFileSystem = true;
+        else if (option == "all-windows-disks") options.allWindowsDisks = true;
+        else if (option == "hibernated-ok") options.hibernatedOk = true;
+        else if (option == "mount") options.mountForRun = true;
+        else if (option == "json") options.json = true;
+        else if (option == "names") options.names = true;
+        else if (option == "null") options.nullTerminated = true;
+        else if (option == "help") options.help = true;
+        else if (option == "version") options.version = true;
+        else return false;
+        return true;
+    };
+    bool optionsEnded = false;
+    while (next < arguments.size()) {
+        const std::string& argument = arguments[next++];
+        if (optionsEnded || !argument.starts_with('-') || argument == "-") {
+            if (argument.empty()) return fail("a folder is an empty text");
+            options.folders.push_back(argument);
             continue;
         }
-        if (logFileExpected) {
-            if (argument.empty()) return fail("--log takes a file name, not an empty text");
-            options.logFile = argument;
-            logFileExpected = false;
+        if (argument == "--") {
+            optionsEnded = true;
             continue;
         }
-        if (!optionsEnded && argument.starts_with("-") && argument != "-") {
-            if (argument == "--") optionsEnded = true;
-            else if (argument == "--log") logFileExpected = true;
-            else if (argument.starts_with("--log=")) {
-                options.logFile = argument.substr(6);
-                if (options.logFile.empty()) return fail("--log takes a file name, not an empty text");
+        if (argument.starts_with("--")) {
+            const std::size_t equals = argument.find('=');
+            const std::string_view option = std::string_view(argument).substr(2, equals - 2);
+            const bool joined = equals != std::string::npos;
+            if (option == "threads" || option == "log") {
+                // --log= and --threads= give an empty value, not the next argument.
+                const std::optional<std::string> value =
+                    joined ? std::optional(argument.substr(equals + 1)) : valueOf(argument, argument.size());
+                if (const std::string error = takeValue(option, value); !error.empty()) return fail(error);
+            } else if (takeFlag(option)) {
+                if (joined) return fail("--" + std::string(option) + " takes no value");
+            } else {
+                return fail("unknown option --" + std::string(option));
             }
-            else if (argument == "-j" || argument == "--threads") threadsExpected = true;
-            else if (argument.starts_with("--threads=") || (argument.starts_with("-j") && argument.size() > 2)) {
-                const std::string_view count = std::string_view(argument).substr(argument[1] == 'j' ? 2 : 10);
-                if (!takeThreads(count)) return fail(threadsWanted + ", not '" + std::string(count) + "'");
-            }
-            else if (argument == "--json") options.json = true;
-            else if (argument == "--names") options.names = true;
-            else if (argument == "--all-windows-disks") options.allWindowsDisks = true;
-            else if (argument == "--hibernated-ok") options.hibernatedOk = true;
-            else if (argument == "--mount") options.mountForRun = true;
-            else if (argument == "--list") options.listOnly = true;
-            else if (argument == "--yes") options.confirmed = true;
-            else if (argument == "-0" || argument == "--null") options.nullTerminated = true;
-            else if (argument == "-x" || argument == "--one-file-system") options.oneFileSystem = true;
-            else if (argument == "-h" || argument == "--help") options.help = true;
-            else if (argument == "--version") options.version = true;
-            else return fail("unknown option " + argument);
             continue;
         }
-        if (argument.empty()) return fail("a folder is an empty text");
-        options.folders.push_back(argument);
+        for (std::size_t at = 1; at < argument.size(); ++at) {
+            const char letter = argument[at];
+            if (letter == 'j') {
+                if (const std::string error = takeValue("threads", valueOf(argument, at + 1)); !error.empty())
+                    return fail(error);
+                break;
+            }
+            if (letter == '0') options.nullTerminated = true;
+            else if (letter == 'x') options.oneFileSystem = true;
+            else if (letter == 'h') options.help = true;
+            else return fail("unknown option -" + std::string(1, letter));
+        }
     }
-    if (logFileExpected) return fail("--log takes a file name");
-    if (threadsExpected) return fail(threadsWanted);
     if (options.help || options.version || options.names) return parsed;
     if (options.allWindowsDisks && !options.folders.empty())
         return fail("--all-windows-disks takes no folder: it finds the folders itself");

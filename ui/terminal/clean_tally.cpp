@@ -190,14 +190,23 @@ void tallyFileMet(const FileOutcome& outcome)
         tally.refusals[refusalKey(outcome.drive, outcome.below, outcome.name)] = outcome.error;
         return;
     }
-    const std::string path = linuxPath(outcome.drive, outcome.below, outcome.name);
     if (!tally.listOnly) {
         ++tally.deleted[outcome.drive];
-        noteFileDeleted(printableText(path));
-        if (tally.json) printJsonLine(jsonEvent("deleted", outcome.drive, path).text());
+        noteFileDeleted(printableText(linuxPath(outcome.drive, outcome.below, outcome.name)));
         return;
     }
     ++tally.listed;
+}
+
+void tallyFileShown(const FileOutcome& outcome)
+{
+    const CleanTally& tally = cleanTally();
+    if (outcome.error != 0) return;
+    const std::string path = linuxPath(outcome.drive, outcome.below, outcome.name);
+    if (!tally.listOnly) {
+        if (tally.json) printJsonLine(jsonEvent("deleted", outcome.drive, path).text());
+        return;
+    }
     if (tally.json) printJsonLine(jsonEvent("found", outcome.drive, path).text());
     else if (tally.nullTerminated) printNullTerminated(path);
     else printLine(printableText(path));
@@ -241,6 +250,9 @@ int reportClean()
     };
     std::vector<Leftover> leftovers;
     for (const auto& [drive, below] : tally.foldersWithFinds) {
+        // A stop during the re-check (a disk that stopped answering) is
+        // reported as the stop it is, never as a clean that ended.
+        if (stopSignal() != 0) return 0;
         std::vector<std::string> names;
         int error = 0;
         listFolderAgain(drive, below, bearsInfectionName, names, error);
@@ -250,6 +262,7 @@ int reportClean()
             leftovers.push_back({drive, linuxPath(drive, below, name), why, reasonOfFileStaying(drive, why, below, name)});
         }
     }
+    if (stopSignal() != 0) return 0;
 
     printLine("");
     std::string byDrive;

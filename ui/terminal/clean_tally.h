@@ -33,7 +33,10 @@ struct CleanTally {
 // The process-wide tally the drives report into.
 CleanTally& cleanTally();
 
+// A file met: counted (a deletion noted for a second stop signal), then,
+// once the stop signals are free again, its line written.
 void tallyFileMet(const FileOutcome& outcome);
+void tallyFileShown(const FileOutcome& outcome);
 void tallyFolderTrouble(const FolderTrouble& trouble);
 
 // "c: /mnt/a, d: /mnt/b": which letter is which folder.
@@ -45,7 +48,8 @@ int reportList();
 
 // After a clean: reads again every folder where a file was met and lists
 // what is left with its reason; the exit code (0 nothing left, 1 left,
-// folders unread or disks left alone).
+// folders unread or disks left alone). A stop during the re-reading ends it
+// with nothing printed: the stop is then reported (reportStopped).
 int reportClean();
 
 // After a stop (a signal, or standard output closed): what was done so

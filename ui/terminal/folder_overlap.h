@@ -16,5 +16,9 @@ struct OpenedFolder {
 // compared by device and inode with every folder above each other one, up
 // to the root, as ".." leads. With `oneFileSystem` the way up ends where
 // the file system changes: a walk that stays on one file system never
-// reaches a folder on another below it.
+// reaches a folder on another below it. A bind mount's ".." leads to where
+// it is mounted, not to where its folder lies: so each folder is also
+// placed in its file system (the mount's own folder, by the mount table,
+// and the path below the mount), and one whose place lies inside
+// another's on the same device is inside it.
 std::string overlappingFolders(const std::vector<OpenedFolder>& folders, bool oneFileSystem);

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/folder_drives/drive_path.h"
-#include "platform/folder_drives/kernel_wait.h"
+#include "platform/linux/kernel_wait.h"
 #include "platform/linux/mount_table.h"
 #include "platform/linux/stop_signals.h"
 #include "ui/terminal/display_text.h"
@@ -63,7 +63,8 @@ void watch(const std::stop_token& stop, const std::map<char, std::string>& tops)
         if (stopSignal() != 0 && !stopSeen) stopSeen = now;
         if (!wait || now - wait->since < longWait) continue;
         const auto top = tops.find(wait->drive);
-        const std::string path = joinBelow(top == tops.end() ? std::string() : top->second, wait->below, "");
+        const std::string path = wait->drive == 0 ? wait->below
+                                 : joinBelow(top == tops.end() ? std::string() : top->second, wait->below, "");
         const long seconds = wholeSeconds(now - wait->since);
         const bool explain = stopSeen && wait->number != explained && now - std::max(*stopSeen, wait->since) >= unansweredStop;
         if (explain) explained = wait->number;

@@ -12,6 +12,8 @@
 
 #include "platform/folder_drives/folder_drive.h"
 #include "platform/folder_drives/folder_read_ahead.h"
+#include "platform/folder_drives/walk_folders.h"
+#include "platform/linux/descriptor_limit.h"
 #include "platform/linux/private_mounts.h"
 #include "platform/linux/stop_signals.h"
 #include "scan/directory_walk.h"
@@ -113,6 +115,15 @@ int main(int argc, char** argv)
         disksLeftAlone = std::move(disks.leftAlone);
         remountCommands = std::move(disks.remountCommands);
     }
+    // Short of descriptors, folder after folder would fail with EMFILE:
+    // the soft limit is raised as far as the hard one allows, and a clean
+    // that still cannot have what it needs is refused, saying what to set.
+    const std::size_t needed = descriptorsForDrives(tops.size() + options.folders.size());
+    if (const DescriptorLimit limit = raiseDescriptorLimit(needed); limit.now < needed)
+        return wrongUse("only " + std::to_string(limit.now) + " files may be open at once (ulimit -n), and " +
+                        std::to_string(tops.size() + options.folders.size()) + (tops.size() + options.folders.size() == 1 ? " folder needs " : " folders need ") +
+                        std::to_string(needed) + ": run ulimit -n " + std::to_string(needed) +
+                        " (or more) first; nothing was changed");
     for (const std::string& folder : options.folders) {
         tops.push_back(openTopFolder(folder));
         if (!tops.back().error.empty()) return wrongUse(tops.back().error);
@@ -127,9 +138,13 @@ int main(int argc, char** argv)
     for (const TopFolder& top : tops) opened.push_back({&top.fd, top.path});
     if (const std::string overlap = overlappingFolders(opened, options.oneFileSystem); !overlap.empty())
         return wrongUse(overlap + "; nothing was changed");
+    // The log is checked before the question and made only after a yes:
+    // answering no leaves nothing behind.
+    std::vector<int> topFolders;
+    for (const TopFolder& top : tops) topFolders.push_back(top.fd.get());
     if (!options.logFile.empty())
-        if (const std::string trouble = openLogFile(options.logFile); !trouble.empty())
-            return wrongUse("the log file cannot be opened: " + trouble);
+        if (const std::string trouble = checkLogFile(options.logFile, topFolders); !trouble.empty())
+            return wrongUse("--log: " + trouble + "; nothing was changed");
     if (!options.listOnly && !options.confirmed) {
         if (isatty(STDIN_FILENO) != 1) return wrongUse("not confirmed: run again with --yes, or in a terminal");
         if (!askToDelete(tops)) {
@@ -137,6 +152,9 @@ int main(int argc, char** argv)
             return exitWrongUse;
         }
     }
+    if (!options.logFile.empty())
+        if (const std::string trouble = openLogFile(options.logFile, topFolders); !trouble.empty())
+            return wrongUse("--log: " + trouble + "; nothing was changed");
 
     CleanTally& tally = cleanTally();
     tally.listOnly = options.listOnly;
@@ -153,6 +171,7 @@ int main(int argc, char** argv)
         drive.rules.oneFileSystem = options.oneFileSystem;
         drive.listOnly = options.listOnly;
         drive.fileMet = tallyFileMet;
+        drive.fileShown = tallyFileShown;
         drive.folderTroubled = tallyFolderTrouble;
         drive.openat2Refused = [](int error) {
             printNote(printableText(std::string("cadclean: openat2 is refused here (") + std::strerror(error) +
@@ -182,19 +201,22 @@ int main(int argc, char** argv)
         if (logFileOpen()) writeLogFileLine(note);
     }
 
-    {
-        const KernelWaitWatcher watcher(tally.tops);
-        std::string letters;
-        for (const auto& [letter, path] : tally.tops) letters += letter;
-        const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads()));
-        onMainWindowCreated();
-        onScanClicked();
-    }
-    finishTerminalOutput();
-
     int exitCode = 0;
-    if (const int signal = stopSignal(); signal != 0) exitCode = reportStopped(signal, exitCodeForSignal(signal));
-    else exitCode = options.listOnly ? reportList() : reportClean();
+    {
+        // Up to the end of the re-check, which reads folders again on disks
+        // that may have stopped answering.
+        const KernelWaitWatcher watcher(tally.tops);
+        {
+            std::string letters;
+            for (const auto& [letter, path] : tally.tops) letters += letter;
+            const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads()));
+            onMainWindowCreated();
+            onScanClicked();
+        }
+        finishTerminalOutput();
+        if (stopSignal() == 0) exitCode = options.listOnly ? reportList() : reportClean();
+        if (const int signal = stopSignal(); signal != 0) exitCode = reportStopped(signal, exitCodeForSignal(signal));
+    }
     if (logFileOpen()) {
         writeLogFileLine("cadclean ended " + logFileTimestamp() + ", exit code " + std::to_string(exitCode));
         if (const std::string trouble = logFileTrouble(); !trouble.empty())

@@ -1,4 +1,4 @@
-#include "platform/folder_drives/kernel_wait.h"
+#include "platform/linux/kernel_wait.h"
 
 #include <signal.h>
 
@@ -46,6 +46,8 @@ KernelWait::KernelWait(char drive, std::string_view below)
     ++state.number;
     state.since = std::chrono::steady_clock::now();
 }
+
+KernelWait::KernelWait(std::string_view path) : KernelWait(0, path) {}
 
 KernelWait::~KernelWait()
 {

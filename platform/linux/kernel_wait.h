@@ -10,17 +10,22 @@
 #include <string>
 #include <string_view>
 
-// Marks the main thread's wait on one folder below a drive's folder.
+// Marks the main thread's wait: on one folder below a drive's folder, or on
+// a path of the machine (a mount, a device, while the Windows disks are
+// found). Anything the kernel may hold for long is wrapped in one:
+//     const KernelWait wait(mountPoint);
+//     statfs(mountPoint.c_str(), &status);
 class KernelWait {
 public:
     KernelWait(char drive, std::string_view below);
+    explicit KernelWait(std::string_view path);
     ~KernelWait();
     KernelWait(const KernelWait&) = delete;
     KernelWait& operator=(const KernelWait&) = delete;
 };
 
 struct MarkedKernelWait {
-    char drive = 0;
+    char drive = 0;     // 0: `below` is a path of the machine
     std::string below;
     unsigned long number = 0;  // of the wait, counted from the start: each one once
     std::chrono::steady_clock::time_point since;
