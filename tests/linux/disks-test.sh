@@ -471,7 +471,7 @@ size=20M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
 size=10M, type=DE94BBA4-06D1-4D40-A16A-BFD50179D6AC
 TABLE
   loop=$(losetup -fP --show "$root/disk.img") || { echo "no loop device can be set up" >&2; exit 77; }
-  trap 'partx -d "$loop" 2>/dev/null; losetup -d "$loop"; cleanup' EXIT
+  trap 'partx -d "$loop" 2>/dev/null || true; losetup -d "$loop" || true; cleanup' EXIT
   [ -b "${loop}p1" ] || partx -a "$loop"
   for _ in $(seq 1 50); do [ -b "${loop}p5" ] && break; sleep 0.1; done
   [ -b "${loop}p5" ] || { echo "partx made no partitions of $loop" >&2; exit 77; }
@@ -527,7 +527,7 @@ size=20M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
 size=20M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
 TABLE
   loop=$(losetup -fP --show "$root/disk.img") || { echo "no loop device can be set up" >&2; exit 77; }
-  trap 'partx -d "$loop" 2>/dev/null; losetup -d "$loop"; cleanup' EXIT
+  trap 'partx -d "$loop" 2>/dev/null || true; losetup -d "$loop" || true; cleanup' EXIT
   [ -b "${loop}p1" ] || partx -a "$loop"
   for _ in $(seq 1 50); do [ -b "${loop}p3" ] && break; sleep 0.1; done
   [ -b "${loop}p3" ] || { echo "partx made no partitions of $loop" >&2; exit 77; }
