@@ -3,7 +3,8 @@
 # person would otherwise reach for and against the least a walk can cost.
 # For each tree it times, in turn run by run, warm and then cold:
 #     find ROOT -type f \( -iname NAME1 -o -iname NAME2 ... \)
-#     bfs ROOT -type f \( -iname NAME1 -o ... \)     (a breadth-first find)
+#     BFS ROOT -type f \( -iname NAME1 -o ... \)     (a breadth-first find;
+#                        BFS is --bfs PATH, or bfs on the PATH)
 #     fdfind -u -t f -i '^(NAME1|NAME2|...)$' ROOT  (fd, a parallel walker)
 #     floor_walk ROOT NAME1 NAME2 ...              (bench/floor_walk.cpp: one
 #                        thread, getdents64 and a case-blind compare per folder,
@@ -24,7 +25,8 @@
 #
 #   bench/linux-bench.sh [--runs N] [--size DIRS:FILES:INFECTED]... [--million]
 #                        [--warm-only | --cold-image | --cold-drop-caches]
-#                        [--ntfs] [--long-names] [--program PATH] [--install]
+#                        [--ntfs] [--long-names | --deep] [--bfs PATH]
+#                        [--program PATH] [--install]
 #
 #   --size      a tree of DIRS folders (ten to a folder, breadth first) and
 #               FILES empty files spread over them, INFECTED of the folders
@@ -53,17 +55,25 @@
 #               It empties the page cache of the whole machine, other users'
 #               included, and sync waits for every file system of the machine
 #               (a stuck one stops it for good).
-#   --ntfs      each --size tree again on NTFS: a sparse image made for the
-#               run, formatted by mkntfs and mounted with ntfs-3g (FUSE),
-#               the same tree made in it; cold too with --cold-drop-caches,
-#               the volume unmounted and mounted again around each cache
-#               drop (not with --cold-image: ntfs-3g reads the image file
-#               through the page cache, which only the drop empties).
-#               The image is unmounted and removed afterwards. Needs root,
-#               /dev/fuse and the ntfs-3g package.
+#   --ntfs      each --size tree again on NTFS: a sparse image formatted by
+#               mkntfs, attached to a loop device with losetup
+#               --direct-io=on and mounted from it with ntfs-3g (FUSE), the
+#               same tree made in it once and the image kept beside the ext4
+#               ones. Cold too (unless --warm-only): before every cold timed
+#               run ntfs-3g unmounts and ends, and with it the loop device's
+#               last opener, whose page cache the kernel then drops; direct
+#               I/O keeps the image file's blocks out of the page cache; then
+#               it mounts again. Nothing machine-wide is dropped or synced.
+#               Needs root, /dev/fuse, loop devices and the ntfs-3g package.
 #   --long-names  folders named drawing000001, drawing000012 ... through
 #               the whole tree (paths as long as a real disk's) in place
 #               of dir00 ... dir09.
+#   --deep      the tree deep instead: chains of 72 folders one inside the
+#               other, each named in Chinese and English (some 40 bytes),
+#               paths of up to some 3,000 bytes (bench/make_tree.py --deep).
+#   --bfs       the bfs to time (by default bfs on the PATH; Debian 12's is
+#               2.6, the build of bfs 4.1 for these machines is given with
+#               --bfs ../shared/bench/bfs from the repository).
 #   --program   time this build of the program; by default the script
 #               builds build/linux/cadclean with the linux preset. The floor
 #               walk is always built with the linux preset.
@@ -72,6 +82,7 @@
 #               fd-find, time) with tools/install-deps.sh --bench. Without
 #               it the benchmark installs nothing.
 #
+# The version of every command timed is printed above the table.
 # Peak memory is GNU time's %M (the largest resident set, in KiB, shown
 # here in MiB); without /usr/bin/time (Debian's time package) the script
 # says so and stops. The names come from the program's --help
@@ -96,8 +107,10 @@ long_names=0
 cold=1
 cold_method=image
 ntfs=0
+deep=0
 install=0
 program=
+bfs_program=
 usage_error() { echo "linux-bench: $1 (bench/linux-bench.sh --help)" >&2; exit 2; }
 fail() { echo "linux-bench: $1" >&2; exit 1; }
 needs_value() { [ $# -ge 2 ] || usage_error "$1 needs a value"; }
@@ -119,6 +132,11 @@ while [ $# -gt 0 ]; do
     --cold-image) cold=1; cold_method=image; shift ;;
     --cold-drop-caches) cold=1; cold_method=drop; shift ;;
     --long-names) long_names=1; shift ;;
+    --deep) deep=1; shift ;;
+    --bfs)
+      needs_value "$@"
+      bfs_program=$(command -v "$2") && [ -x "$bfs_program" ] || usage_error "--bfs: '$2' is not an executable file"
+      bfs_program=$(realpath "$bfs_program"); shift 2 ;;
     --ntfs) ntfs=1; shift ;;
     --install) install=1; shift ;;
     --program)
@@ -129,6 +147,7 @@ while [ $# -gt 0 ]; do
     *) usage_error "unknown argument '$1'" ;;
   esac
 done
+[ $long_names = 0 ] || [ $deep = 0 ] || usage_error "--long-names and --deep are two shapes of tree: one at a time"
 [ ${#sizes[@]} -gt 0 ] || [ $million = 1 ] || sizes=(20000:200000:2000)
 all_sizes=("${sizes[@]+"${sizes[@]}"}")
 [ $million = 0 ] || all_sizes+=(100000:1000000:2000)
@@ -144,7 +163,7 @@ time_program=/usr/bin/time
   fail "/usr/bin/time is missing (Debian's time package): apt-get install time, or run with --install"
 missing=()
 missing_text=
-command -v bfs >/dev/null || missing+=("bfs (apt-get install bfs)")
+[ -n "$bfs_program" ] || bfs_program=$(command -v bfs) || missing+=("bfs (apt-get install bfs, or --bfs PATH)")
 command -v fdfind >/dev/null || missing+=("fd (apt-get install fd-find)")
 if [ ${#missing[@]} -gt 0 ]; then
   missing_text=$(printf '%s, ' "${missing[@]}")
@@ -156,6 +175,8 @@ if [ $ntfs = 1 ]; then
   [ -c /dev/fuse ] || fail "--ntfs needs /dev/fuse, which this machine lacks"
   { command -v ntfs-3g >/dev/null && command -v mkntfs >/dev/null; } ||
     fail "--ntfs needs ntfs-3g and mkntfs: apt-get install ntfs-3g"
+  command -v losetup >/dev/null || fail "--ntfs needs losetup (apt-get install mount)"
+  { [ -e /dev/loop-control ] || [ -b /dev/loop0 ]; } || fail "--ntfs needs loop devices, which this machine lacks"
 fi
 cold_skipped=
 if [ $cold = 1 ]; then
@@ -204,15 +225,17 @@ exec 8>"$work/bench.lock"
 flock -n 8 || fail "another benchmark runs in $work"
 # What a run killed outright left behind (the lock says none runs now).
 while read -r mounted; do umount -l "$mounted" 2>/dev/null || true; done < <(findmnt -rno TARGET | grep -F "$work/run." || true)
-for left_image in "$work"/images/*.ext4 "$work"/images/.making.*; do
+for left_image in "$work"/images/*.ext4 "$work"/images/*.ntfs "$work"/images/.making.*; do
   [ -f "$left_image" ] || continue
   while read -r loop; do losetup -d "$loop" 2>/dev/null || true; done < <(losetup -n -O NAME -j "$left_image" 2>/dev/null || true)
 done
 rm -rf --one-file-system "$work"/run.* "$work"/trees/.making.* "$work"/images/.making.*
 
 scratch=$(mktemp -d "$work/run.XXXXXX")
+# The NTFS image: attached to ntfs_loop, mounted by ntfs-3g on mnt while
+# ntfs_pid runs.
 mnt=$scratch/ntfs
-image=$scratch/ntfs.img
+ntfs_loop=
 ntfs_pid=
 ntfs_unmount() {
   [ -n "$ntfs_pid" ] || return 0
@@ -225,7 +248,7 @@ ntfs_mount() {
   # In the foreground of a job of ours, so that an unmount can wait for
   # it to write the volume out and end. A job of a script ignores Ctrl-C:
   # it stays until the cleanup unmounts it.
-  ntfs-3g -o no_detach "$image" "$mnt" >>"$scratch/ntfs-3g.log" 2>&1 &
+  ntfs-3g -o no_detach "$ntfs_loop" "$mnt" >>"$scratch/ntfs-3g.log" 2>&1 &
   ntfs_pid=$!
   local _
   for _ in $(seq 100); do
@@ -234,7 +257,19 @@ ntfs_mount() {
     sleep 0.1
   done
   tail -n 5 "$scratch/ntfs-3g.log" >&2
-  fail "ntfs-3g did not mount $image"
+  fail "ntfs-3g did not mount $ntfs_loop"
+}
+ntfs_attach() {  # IMAGE
+  ntfs_loop=$(losetup --direct-io=on --find --show "$1") || fail "losetup could not attach $1"
+  [ "$(losetup -n -O DIO "$ntfs_loop" | tr -d ' ')" = 1 ] ||
+    fail "$ntfs_loop: no direct I/O on the file system holding $1; put CADCLEAN_BENCH_DIR on a disk"
+  mkdir -p "$mnt"
+}
+ntfs_detach() {
+  ntfs_unmount
+  [ -n "$ntfs_loop" ] || return 0
+  losetup -d "$ntfs_loop" || echo "linux-bench: could not detach $ntfs_loop" >&2
+  ntfs_loop=
 }
 # The cold image: IMAGE attached to LOOP, its file system mounted on
 # image_mnt while image_mounted is 1.
@@ -268,7 +303,7 @@ image_detach() {
   image_loop=
 }
 cleanup() {
-  ntfs_unmount
+  ntfs_detach
   image_detach
   # --one-file-system: a mount left in the scratch folder is never emptied.
   rm -rf --one-file-system "$scratch"
@@ -282,14 +317,18 @@ tree_options() {  # DIRS:FILES:INFECTED -> make_tree.py's arguments after ROOT
   IFS=: read -r dirs files infected <<<"$1"
   echo "$dirs $files --infect $infected"
   [ $long_names = 0 ] || echo --long-names
+  [ $deep = 0 ] || echo --deep
+}
+shape_suffix() {  # -> what the tree's shape adds to the names of its tree and images
+  [ $long_names = 0 ] || echo -long
+  [ $deep = 0 ] || echo -deep
 }
 make_tree() {  # ROOT DIRS:FILES:INFECTED [--infect-only]
   # shellcheck disable=SC2046  # the options are words by design
   python3 "$repo/bench/make_tree.py" "$1" $(tree_options "$2") "${@:3}"
 }
 cached_tree() {  # DIRS:FILES:INFECTED -> the path of a kept tree, made if missing
-  local tree=$work/trees/${1//:/-}
-  [ $long_names = 0 ] || tree+=-long
+  local tree=$work/trees/${1//:/-}$(shape_suffix)
   if [ ! -d "$tree" ]; then
     mkdir -p "$work/trees"
     local making
@@ -305,9 +344,7 @@ cached_tree() {  # DIRS:FILES:INFECTED -> the path of a kept tree, made if missi
 # Sets cold_image to a kept ext4 image holding the tree as root/, made if
 # missing; not in a subshell, so that a failure leaves nothing attached.
 cached_image() {  # DIRS:FILES:INFECTED
-  cold_image=$work/images/${1//:/-}
-  [ $long_names = 0 ] || cold_image+=-long
-  cold_image+=.ext4
+  cold_image=$work/images/${1//:/-}$(shape_suffix).ext4
   if [ ! -f "$cold_image" ]; then
     mkdir -p "$work/images"
     local making dirs files inodes
@@ -331,6 +368,29 @@ cached_image() {  # DIRS:FILES:INFECTED
   fi
 }
 
+# Sets ntfs_image to a kept NTFS image holding the tree as root/, made if
+# missing (through ntfs-3g: some minutes for 200,000 files).
+cached_ntfs_image() {  # DIRS:FILES:INFECTED
+  ntfs_image=$work/images/${1//:/-}$(shape_suffix).ntfs
+  [ ! -f "$ntfs_image" ] || return 0
+  mkdir -p "$work/images"
+  local making dirs files
+  making=$(mktemp "$work/images/.making.XXXXXX")
+  IFS=: read -r dirs files _ <<<"$1"
+  # An MFT record of 1 KiB a file and folder, an index block a folder, and
+  # room for the volume's own files; sparse, so only what is written takes
+  # space.
+  truncate -s $(((dirs * 8 + files * 2) * 1024 + 256 * 1024 * 1024)) "$making"
+  mkntfs -F -Q -q "$making" >"$scratch/mkntfs.log" 2>&1 ||
+    { tail -n 5 "$scratch/mkntfs.log" >&2; fail "mkntfs failed on $making"; }
+  echo "linux-bench: making the tree $1 on NTFS (ntfs-3g) in $ntfs_image (kept for later runs)" >&2
+  ntfs_attach "$making"
+  ntfs_mount
+  make_tree "$mnt/root" "$1" || fail "make_tree.py failed on NTFS"
+  ntfs_detach
+  mv "$making" "$ntfs_image"
+}
+
 drop_caches() {
   sync
   echo 3 >/proc/sys/vm/drop_caches || fail "could not drop the caches"
@@ -339,7 +399,7 @@ drop_caches() {
 # The commands of a row, in the order of the table; those not installed
 # are left out.
 kinds=(find)
-command -v bfs >/dev/null && kinds+=(bfs)
+[ -z "$bfs_program" ] || kinds+=(bfs)
 command -v fdfind >/dev/null && kinds+=(fd)
 kinds+=(floor floor-top list-j0 list clean)
 
@@ -369,7 +429,7 @@ run_kind() {  # KIND ROOT DIRS:FILES:INFECTED -> wall microseconds
   local kind=$1 root=$2 size=$3 infected=${3##*:}
   case $kind in
     find) timed find 0 "$infected" find "$root" -type f \( "${find_expression[@]}" \) ;;
-    bfs) timed bfs 0 "$infected" bfs "$root" -type f \( "${find_expression[@]}" \) ;;
+    bfs) timed bfs 0 "$infected" "$bfs_program" "$root" -type f \( "${find_expression[@]}" \) ;;
     fd) timed fd 0 "$infected" fdfind -u -t f -i "$fd_pattern" "$root" ;;
     floor) timed floor 0 "$infected" "$floor" "$root" "${names[@]}" ;;
     floor-top) timed floor-top 0 "$infected" "$floor" --from-top "$root" "${names[@]}" ;;
@@ -449,7 +509,13 @@ cold_image_step() {
   blockdev --flushbufs "$image_loop" 2>/dev/null || true
   image_mount
 }
-cold_ntfs_step() { ntfs_unmount; drop_caches; ntfs_mount; }
+# ntfs-3g ends with the unmount: the loop device's last opener closes it,
+# and the kernel drops its page cache.
+cold_ntfs_step() {
+  ntfs_unmount
+  blockdev --flushbufs "$ntfs_loop" 2>/dev/null || true
+  ntfs_mount
+}
 timing_cold() { [ $cold = 1 ] && [ -z "$cold_skipped" ]; }
 
 echo "linux-bench: $program, ${#names[@]} names, $runs runs a row, $(nproc) cores," \
@@ -470,28 +536,29 @@ for size in "${all_sizes[@]}"; do
   fi
   # NTFS only for the --size trees: a million files through FUSE take long.
   if [ $ntfs = 1 ] && [[ " ${sizes[*]-} " == *" $size "* ]]; then
-    IFS=: read -r dirs files _ <<<"$size"
-    # An MFT record of 1 KiB a file and folder, an index block a folder,
-    # and room for the volume's own files; sparse, so only what is written
-    # takes space.
-    truncate -s $(((dirs * 8 + files * 2) * 1024 + 256 * 1024 * 1024)) "$image"
-    mkntfs -F -Q -q "$image" >"$scratch/mkntfs.log" 2>&1 ||
-      { tail -n 5 "$scratch/mkntfs.log" >&2; fail "mkntfs failed on $image"; }
-    mkdir -p "$mnt"
+    cached_ntfs_image "$size"
+    ntfs_attach "$ntfs_image"
     ntfs_mount
-    echo "linux-bench: making the tree $size on NTFS (ntfs-3g)" >&2
-    make_tree "$mnt/root" "$size" || fail "make_tree.py failed on NTFS"
-    bench_row "$title, NTFS (ntfs-3g)" warm "$mnt/root" "$size" no_step
-    # The volume's own cache goes with the unmount, the image file's blocks
-    # with the drop (only with --cold-drop-caches).
-    if timing_cold && [ $cold_method = drop ]; then
-      bench_row "$title, NTFS (ntfs-3g)" cold "$mnt/root" "$size" cold_ntfs_step
-    fi
-    ntfs_unmount
-    rm -f "$image"
+    bench_row "$title, NTFS image (ntfs-3g, loop, direct I/O)" warm "$mnt/root" "$size" no_step
+    [ $cold = 0 ] || bench_row "$title, NTFS image (ntfs-3g, loop, direct I/O)" cold "$mnt/root" "$size" cold_ntfs_step
+    ntfs_detach
   fi
 done
 
+version_of() {  # KIND -> the first line of its version
+  case $1 in
+    find) { find --version 2>&1 || true; } | sed -n 1p ;;
+    bfs) { "$bfs_program" --version 2>&1 || true; } | sed -n 1p | tr -d '\n'; echo " ($bfs_program)" ;;
+    fd) { fdfind --version 2>&1 || true; } | sed -n 1p ;;
+    floor) echo "bench/floor_walk of this repository" ;;
+    list) { "$program" --version 2>&1 || true; } | sed -n 1p | tr -d '\n'; echo " ($program)" ;;
+  esac
+}
+echo
+for kind in "${kinds[@]}"; do
+  case $kind in floor-top|list-j0|clean) continue ;; esac
+  echo "- $([ "$kind" = list ] && echo cadclean || echo "$kind"): $(version_of "$kind")"
+done
 echo
 echo "Wall time in seconds: median (lowest-highest) of $runs runs; user and system CPU seconds, medians;"
 echo "x find and x floor: the command's median wall time over find's and over the floor walk's;"

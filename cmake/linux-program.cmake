@@ -50,9 +50,13 @@ add_library(cadclean_linux_system STATIC
   platform/linux/beneath_open.cpp
   platform/linux/code_page.cpp
   platform/linux/descriptor_limit.cpp
+  platform/linux/disk_facts.cpp
   platform/linux/kernel_wait.cpp
   platform/linux/mount_checks.cpp
+  platform/linux/mount_open.cpp
   platform/linux/mount_table.cpp
+  platform/linux/partition_table.cpp
+  platform/linux/private_mounts.cpp
   platform/linux/process_ops.cpp
   platform/linux/refusal_facts.cpp
   platform/linux/stop_signals.cpp
@@ -70,6 +74,7 @@ target_link_libraries(cadclean_folder_drives PUBLIC cadclean_linux_system)
 add_library(cadclean_terminal STATIC
   ui/terminal/clean_folder_options.cpp
   ui/terminal/clean_tally.cpp
+  ui/terminal/disk_look_wait.cpp
   ui/terminal/display_text.cpp
   ui/terminal/folder_overlap.cpp
   ui/terminal/infection_names.cpp
@@ -77,6 +82,8 @@ add_library(cadclean_terminal STATIC
   ui/terminal/kernel_wait_watcher.cpp
   ui/terminal/leftover_reasons.cpp
   ui/terminal/log_file.cpp
+  ui/terminal/run_mounts.cpp
+  ui/terminal/shell_word.cpp
   ui/terminal/stop_messages.cpp
   ui/terminal/terminal_window.cpp
   ui/terminal/top_folder.cpp

@@ -19,6 +19,25 @@ std::string endOfSearch(FindState& state)
     return {};
 }
 
+// `entry` if it passes the filter, else the next entry of the search that does.
+std::string firstPassing(DirectoryEntry& entry, AttributeFilter filter, FindState& state)
+{
+    while (!passesFilter(entry.attributes, filter))
+        if (!nextSystemEntry(state.searchHandle, entry)) return endOfSearch(state);
+    return std::move(entry.name);
+}
+
+// The first entry of a search just started (or none), filtered.
+template <typename Open>
+std::string startSearch(Open open, AttributeFilter filter, FindState& state)
+{
+    DirectoryEntry entry;
+    closeSearch(state);
+    state.searchHandle = open(entry);
+    if (state.searchHandle == nullptr) return {};
+    return firstPassing(entry, filter, state);
+}
+
 } // namespace
 
 FindState::~FindState()
@@ -28,18 +47,17 @@ FindState::~FindState()
 
 std::string findFile(const std::string& pattern, AttributeFilter filter, FindState& state)
 {
+    if (!pattern.empty())
+        return startSearch([&](DirectoryEntry& first) { return openSystemSearch(pattern, first); }, filter, state);
+    if (state.searchHandle == nullptr) return {};
     DirectoryEntry entry;
-    if (!pattern.empty()) {
-        closeSearch(state);
-        state.searchHandle = openSystemSearch(pattern, entry);
-        if (state.searchHandle == nullptr) return {};
-    } else {
-        if (state.searchHandle == nullptr) return {};
-        if (!nextSystemEntry(state.searchHandle, entry)) return endOfSearch(state);
-    }
-    while (!passesFilter(entry.attributes, filter))
-        if (!nextSystemEntry(state.searchHandle, entry)) return endOfSearch(state);
-    return std::move(entry.name);
+    if (!nextSystemEntry(state.searchHandle, entry)) return endOfSearch(state);
+    return firstPassing(entry, filter, state);
+}
+
+std::string findFile(SearchFolder& folder, std::string_view name, AttributeFilter filter, FindState& state)
+{
+    return startSearch([&](DirectoryEntry& first) { return openSystemSearch(folder, name, first); }, filter, state);
 }
 
 void closeSearch(FindState& state)

@@ -30,6 +30,10 @@ struct FindState {
 // filter, or the empty text, in which case no search is left open.
 std::string findFile(const std::string& pattern, AttributeFilter filter, FindState& state);
 
+// findFile(folder.text() + name, ...), without joining the texts where the
+// platform need not.
+std::string findFile(SearchFolder& folder, std::string_view name, AttributeFilter filter, FindState& state);
+
 void closeSearch(FindState& state);
 
 // True when the file is gone; nothing is changed about it beforehand.

@@ -105,9 +105,15 @@ int compareBytes(std::string_view a, std::string_view b)
 
 } // namespace
 
+IntText::IntText(std::int32_t value)
+{
+    length_ = static_cast<std::size_t>(std::to_chars(digits_.data(), digits_.data() + digits_.size(), value).ptr -
+                                       digits_.data());
+}
+
 std::string intToText(std::int32_t value)
 {
-    return std::to_string(value);
+    return std::string(IntText(value));
 }
 
 std::string realToText(double value)

@@ -4,6 +4,8 @@
 // page (code page 936 for the program's own literals); an empty string
 // stands for the null text.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -11,6 +13,18 @@
 
 // "%d": decimal digits with a leading '-' when negative.
 std::string intToText(std::int32_t value);
+
+// intToText's text, held in the object itself: a part of a text joined
+// without an allocation of its own.
+class IntText {
+public:
+    explicit IntText(std::int32_t value);
+    operator std::string_view() const { return {digits_.data(), length_}; }
+
+private:
+    std::array<char, 11> digits_{};  // "-2147483648"
+    std::size_t length_ = 0;
+};
 
 // "%.13g" with a three-digit exponent ("1e+013"), written without the C
 // runtime's printf so that every runtime gives the same text.

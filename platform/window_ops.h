@@ -2,8 +2,10 @@
 // The only way the scan and the event handlers touch the window.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The controls of the main window, by the names the program uses for them.
 enum Control : int {
@@ -27,6 +29,10 @@ void appendText(Control control, const std::string& text);
 // frame or at refreshControl; reading the label gives it at once.
 // The log: replaces its whole text, dropping what was held back for it.
 void setCaption(Control control, const std::string& text);
+
+// setCaption(control, concatText(parts)), where a platform that shows no
+// such caption need not join the parts: the scan sets two captions a file.
+void setCaptionJoined(Control control, std::initializer_list<std::string_view> parts);
 
 // Paints a pending repaint of the control now.
 void refreshControl(Control control);

@@ -12,25 +12,25 @@ bool isDotEntry(const std::string& name)
     return compareText(name, ".", true) == 0 || compareText(name, "..", true) == 0;
 }
 
-// Queues the subdirectories of `directory` behind everything already queued.
-bool listSubdirectories(const std::string& directory, DirectoryQueue& queue, FindState& search)
+// Queues the subdirectories of `folder` behind everything already queued.
+bool listSubdirectories(SearchFolder& folder, DirectoryQueue& queue, FindState& search)
 {
-    for (std::string name = findFile(concatText({directory, "*.*"}), directoriesOnly, search);
-         !name.empty(); name = findFile("", directoriesOnly, search)) {
+    for (std::string name = findFile(folder, "*.*", directoriesOnly, search); !name.empty();
+         name = findFile("", directoriesOnly, search)) {
         if (pollStop()) return false;
-        if (!isDotEntry(name)) queue.push_back(concatText({directory, name, "\\"}));
+        if (!isDotEntry(name)) queue.push_back(concatText({folder.text(), name, "\\"}));
     }
     return true;
 }
 
-bool countFiles(const std::string& directory, FindState& search)
+bool countFiles(SearchFolder& folder, FindState& search)
 {
-    for (std::string name = findFile(concatText({directory, "*.*"}), nonDirectories, search);
-         !name.empty(); name = findFile("", nonDirectories, search)) {
+    for (std::string name = findFile(folder, "*.*", nonDirectories, search); !name.empty();
+         name = findFile("", nonDirectories, search)) {
         if (pollStop()) return false;
         ++scanState.filesScanned;
-        setCaption(filesLabel, concatText({"扫描文件数：", intToText(scanState.filesScanned), "个"}));
-        setCaption(statusLabel, concatText({"正在查杀文件： ", directory, name}));
+        setCaptionJoined(filesLabel, {"扫描文件数：", IntText(scanState.filesScanned), "个"});
+        setCaptionJoined(statusLabel, {"正在查杀文件： ", folder.text(), name});
     }
     return true;
 }
@@ -41,13 +41,15 @@ bool walkDirectories(DirectoryQueue& queue, FindState& search)
 {
     for (const char* root : driveRoots) queue.emplace_back(root);
 
+    // The folder's text copied once for its 27 searches, into one buffer
+    // kept for every folder.
+    SearchFolder folder;
     while (!queue.empty()) {
-        // Appending to a deque keeps references to its elements valid.
-        const std::string& directory = queue.front();
-        if (!listSubdirectories(directory, queue, search)) return false;
-        if (!countFiles(directory, search)) return false;
+        folder.moveTo(queue.front());
+        if (!listSubdirectories(folder, queue, search)) return false;
+        if (!countFiles(folder, search)) return false;
         if (pollStop()) return false;
-        if (!runInfectionChecks(directory, search)) return false;
+        if (!runInfectionChecks(folder, search)) return false;
         queue.pop_front();
     }
     return true;

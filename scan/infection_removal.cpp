@@ -20,16 +20,15 @@ bool isNamedFile(const std::string& foundName, const char* searchedName)
 
 } // namespace
 
-bool runInfectionChecks(const std::string& directory, FindState& search)
+bool runInfectionChecks(SearchFolder& folder, FindState& search)
 {
     for (std::size_t check = 0; check < infectionNameList.size(); ++check) {
-        for (std::string name = findFile(concatText({directory, infectionNameList[check]}),
-                                         nonDirectories, search);
+        for (std::string name = findFile(folder, infectionNameList[check], nonDirectories, search);
              !name.empty(); name = findFile("", nonDirectories, search)) {
             if (!isNamedFile(name, infectionNameList[check])) continue;
             appendText(logBox, lineBreak);
             if (pollStop()) return false;
-            removeInfection(directory, name);
+            removeInfection(folder.text(), name);
         }
         const bool lastCheck = check + 1 == infectionNameList.size();
         if (!lastCheck && pollStop()) return false;
@@ -37,7 +36,7 @@ bool runInfectionChecks(const std::string& directory, FindState& search)
     return true;
 }
 
-void removeInfection(const std::string& directory, const std::string& name)
+void removeInfection(std::string_view directory, const std::string& name)
 {
     struct Outcome {
         const char* logPrefix;

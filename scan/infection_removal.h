@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/file_ops.h"
 
@@ -15,10 +16,10 @@ inline constexpr std::array<const char*, 25> infectionNameList = {
     "winfas.ini",   "acad.lsp",    "acadapq.lsp",  "acadappp.lsp", "acadapp.lsp",
     "acad.chw",     "arxfucker.dll", "fsutk.dll",  "liprip.dll",   "styzwt.exe"};
 
-// Runs the 25 name checks on `directory` (ending in a backslash); false
-// when a stop test ended the scan.
-bool runInfectionChecks(const std::string& directory, FindState& search);
+// Runs the 25 name checks on `folder`; false when a stop test ended the
+// scan.
+bool runInfectionChecks(SearchFolder& folder, FindState& search);
 
 // Deletes one found file, logs the outcome on its line, counts it and shows
 // the new count at once.
-void removeInfection(const std::string& directory, const std::string& name);
+void removeInfection(std::string_view directory, const std::string& name);

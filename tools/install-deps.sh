@@ -44,6 +44,8 @@ if [ $kind = tests ]; then
     clang-14 libclang-rt-14-dev                   # the AddressSanitizer build and the fuzz targets (libFuzzer)
     g++-mingw-w64-i686 xdotool                    # the 32-bit build; real X input by hand
     ntfs-3g attr                                  # the Linux clean's test on a real NTFS file system
+    fuse3 libfuse3-dev pkg-config                 # the tests' own FUSE file system posing as a disk
+    fusefat exfat-fuse dosfstools fdisk           # FAT through FUSE, FAT images, GPT images (sfdisk)
     samba smbclient                               # the Samba rule of the README against a real server
   )
   # The Debian package: dpkg-deb and dpkg-parsechangelog build it; lintian,

@@ -29,6 +29,8 @@ std::array<FolderDrive, letterCount> drives;
 // The folder the engine asks about, read once for its two listings and
 // all of its name checks.
 std::shared_ptr<FolderListing> heldListing;
+// The number of the engine's SearchFolder whose listing is held; 0: none known.
+std::uint64_t heldFolderNumber = 0;
 const std::string noFolder;
 
 struct FolderSearch {
@@ -102,8 +104,10 @@ void holdForSubfolders(FolderListing& listing)
 const std::shared_ptr<FolderListing>* listingOf(std::string_view folderText)
 {
     if (heldListing && heldListing->folderText == folderText) return &heldListing;
-    std::optional<std::string> below = folderBelowDrive(folderText);
-    if (!below || !driveOf(driveLetterOf(folderText)).top.valid()) return nullptr;
+    heldFolderNumber = 0;
+    if (!driveOf(driveLetterOf(folderText)).top.valid()) return nullptr;
+    // A folder read ahead is one of the readers' own texts, all sound: its
+    // path below the drive comes with it.
     if (std::optional<ListingRead> read = takeReadAhead(folderText)) {
         if (heldListing) returnListing(std::exchange(heldListing, nullptr));
         heldListing = std::move(read->listing);
@@ -112,12 +116,15 @@ const std::shared_ptr<FolderListing>* listingOf(std::string_view folderText)
         // A stop came while the engine waited for it: nothing was read.
         if (heldListing->folderText.empty()) {
             heldListing->folderText = folderText;
-            heldListing->below = *below;
+            heldListing->below = folderBelowDrive(folderText).value_or(std::string());
         }
-        if (read->skipped) reportTrouble(folderText[0], *below, *read->skipped, read->error);
-        else if (read->error != 0) reportTrouble(folderText[0], *below, NotSearched::unreadable, read->error);
+        const std::string& below = heldListing->below;
+        if (read->skipped) reportTrouble(folderText[0], below, *read->skipped, read->error);
+        else if (read->error != 0) reportTrouble(folderText[0], below, NotSearched::unreadable, read->error);
         return &heldListing;
     }
+    std::optional<std::string> below = folderBelowDrive(folderText);
+    if (!below) return nullptr;
     // A search of the folder left open by the engine keeps the listing
     // itself; only a listing no search holds gives its descriptor away,
     // and its buffers to the next folder.
@@ -188,51 +195,11 @@ int stillInPlace(const FolderDrive& drive, const std::string& below, const Folde
     return identity.sameFile(read) ? 0 : ENOENT;
 }
 
-} // namespace
-
-void mountFolderDrive(char letter, FolderDrive settings)
+// A search of the folder's listing for `lastPart` ("*.*": every entry).
+SearchHandle openSearch(const std::shared_ptr<FolderListing>* listing, std::string_view lastPart,
+                        DirectoryEntry& first)
 {
-    if (letter < 'a' || letter > 'z') return;
-    heldListing.reset();
-    openSearches.clear();
-    spareSearches.clear();
-    FolderDrive& drive = driveOf(letter);
-    drive = std::move(settings);
-    if (!drive.top.valid()) return;
-    // The refusal is the kernel's or the sandbox's, the same for every
-    // drive: said once.
-    static bool refusalNoted = false;
-    if (const int refusal = checkOpenat2(drive.top.get(), drive.rules);
-        refusal != 0 && drive.openat2Refused && !refusalNoted) {
-        refusalNoted = true;
-        drive.openat2Refused(refusal);
-    }
-    startWalk(letter, drive.top.get(), drive.rules);
-}
-
-void unmountFolderDrives()
-{
-    heldListing.reset();
-    openSearches.clear();
-    spareSearches.clear();
-    for (FolderDrive& drive : drives) drive = FolderDrive();
-}
-
-const std::string& folderBeingRead()
-{
-    return heldListing ? heldListing->folderText : noFolder;
-}
-
-SearchHandle openSystemSearch(const std::string& pattern, DirectoryEntry& first)
-{
-    const auto* separator = static_cast<const char*>(memrchr(pattern.data(), '\\', pattern.size()));
-    if (separator == nullptr) return nullptr;
-    const auto lastSeparator = static_cast<std::size_t>(separator - pattern.data());
-    const std::string_view folderText = std::string_view(pattern).substr(0, lastSeparator + 1);
-    const std::shared_ptr<FolderListing>* listing = listingOf(folderText);
     if (!listing || !(*listing)->fd.valid()) return nullptr;
-
-    const std::string_view lastPart = std::string_view(pattern).substr(lastSeparator + 1);
     const bool everyEntry = lastPart == "*.*";
     // Most folders hold none of the names the engine asks for by name.
     if (!everyEntry && !(*listing)->keys.mayHold(lastPart)) return nullptr;
@@ -255,6 +222,62 @@ SearchHandle openSystemSearch(const std::string& pattern, DirectoryEntry& first)
     }
     openSearches.push_back(std::move(search));
     return openSearches.back().get();
+}
+
+} // namespace
+
+void mountFolderDrive(char letter, FolderDrive settings)
+{
+    if (letter < 'a' || letter > 'z') return;
+    heldListing.reset();
+    heldFolderNumber = 0;
+    openSearches.clear();
+    spareSearches.clear();
+    FolderDrive& drive = driveOf(letter);
+    drive = std::move(settings);
+    if (!drive.top.valid()) return;
+    // The refusal is the kernel's or the sandbox's, the same for every
+    // drive: said once.
+    static bool refusalNoted = false;
+    if (const int refusal = checkOpenat2(drive.top.get(), drive.rules);
+        refusal != 0 && drive.openat2Refused && !refusalNoted) {
+        refusalNoted = true;
+        drive.openat2Refused(refusal);
+    }
+    startWalk(letter, drive.top.get(), drive.rules);
+}
+
+void unmountFolderDrives()
+{
+    heldListing.reset();
+    heldFolderNumber = 0;
+    openSearches.clear();
+    spareSearches.clear();
+    for (FolderDrive& drive : drives) drive = FolderDrive();
+}
+
+const std::string& folderBeingRead()
+{
+    return heldListing ? heldListing->folderText : noFolder;
+}
+
+SearchHandle openSystemSearch(const std::string& pattern, DirectoryEntry& first)
+{
+    const auto* separator = static_cast<const char*>(memrchr(pattern.data(), '\\', pattern.size()));
+    if (separator == nullptr) return nullptr;
+    const auto lastSeparator = static_cast<std::size_t>(separator - pattern.data());
+    const std::string_view folderText = std::string_view(pattern).substr(0, lastSeparator + 1);
+    return openSearch(listingOf(folderText), std::string_view(pattern).substr(lastSeparator + 1), first);
+}
+
+SearchHandle openSystemSearch(SearchFolder& folder, std::string_view name, DirectoryEntry& first)
+{
+    // The folder's 27 searches find its listing by its number: the text of
+    // a deep folder is long.
+    if (heldListing && heldFolderNumber == folder.number()) return openSearch(&heldListing, name, first);
+    const std::shared_ptr<FolderListing>* listing = listingOf(folder.text());
+    if (listing) heldFolderNumber = folder.number();
+    return openSearch(listing, name, first);
 }
 
 bool nextSystemEntry(SearchHandle handle, DirectoryEntry& entry)

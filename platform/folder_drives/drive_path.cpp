@@ -23,21 +23,21 @@ std::optional<std::string> folderBelowDrive(std::string_view folderText)
     constexpr std::size_t rootLength = 3;
     if (!driveLetterOf(folderText) || !folderText.ends_with('\\')) return std::nullopt;
     const std::string_view below = folderText.substr(rootLength, folderText.size() - rootLength - 1);
-    // One pass, as the text may be tens of thousands of bytes deep: every
-    // part between two backslashes is a name, none empty, none a dot entry.
-    std::string folder(below);
-    std::size_t partStart = 0;
-    for (std::size_t at = 0; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '\\') {
-            if (folder[at] == '/') folder[at] = '\\';
-            continue;
-        }
-        const std::string_view part = below.substr(partStart, at - partStart);
-        if (!below.empty() && (part.empty() || part == "." || part == "..")) return std::nullopt;
-        if (at < folder.size()) folder[at] = '/';
-        partStart = at + 1;
+    if (below.empty()) return std::string();
+    // A name's own backslash is shown to the engine as a slash: rare, so
+    // looked for once in the whole text.
+    std::string folder = below.find('/') == std::string_view::npos ? std::string(below) : swapSeparators(below);
+    // Part by part, each end found by memchr, as the text may be tens of
+    // thousands of bytes deep: every part between two backslashes is a
+    // name, none empty, none a dot entry.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = below.find('\\', start);
+        const std::string_view part = below.substr(start, end == std::string_view::npos ? end : end - start);
+        if (part.empty() || part == "." || part == "..") return std::nullopt;
+        if (end == std::string_view::npos) return folder;
+        folder[end] = '/';
+        start = end + 1;
     }
-    return folder;
 }
 
 std::optional<DriveEntryPath> splitDrivePath(std::string_view text)

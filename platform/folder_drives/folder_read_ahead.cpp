@@ -20,6 +20,7 @@
 #include "platform/folder_drives/read_order.h"
 #include "platform/linux/kernel_wait.h"
 #include "platform/folder_drives/walk_folders.h"
+#include "platform/linux/disk_facts.h"
 #include "platform/linux/stop_signals.h"
 
 namespace {
@@ -413,7 +414,11 @@ void returnListing(std::shared_ptr<FolderListing> listing)
     if (returned.size() < spareListings) returned.push_back(std::move(listing));
 }
 
-unsigned defaultReadAheadThreads()
+unsigned defaultReadAheadThreads(std::span<const int> tops)
 {
-    return 4;
+    // ntfs-3g answers on one thread and waits for the disk there: readers
+    // beyond a few only queue behind it, whatever the processors.
+    constexpr unsigned userSpaceReaders = 4;
+    if (std::any_of(tops.begin(), tops.end(), onUserSpaceFileSystem)) return userSpaceReaders;
+    return std::clamp(2 * usableProcessors(), 4U, 16U);
 }

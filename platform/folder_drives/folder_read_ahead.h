@@ -38,6 +38,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -86,7 +87,10 @@ std::optional<ListingRead> takeReadAhead(std::string_view folderText);
 // A listing the engine is done with, its buffers kept for another folder.
 void returnListing(std::shared_ptr<FolderListing> listing);
 
-// The threads that read ahead unless told: four, whatever the cores, since
-// a cold disk's waits overlap on one core too (on 2 cores, cold, four took
-// 0.75 to 0.9 of the time two took, warm the same within the noise).
-unsigned defaultReadAheadThreads();
+// The threads that read ahead unless told, from the processors this process
+// may use and the file systems of the drives' folders `tops`: twice the
+// processors, 4 to 16, since a cold disk's waits overlap on one core too and
+// warm, the readers spread the kernel's work over the cores; 4 where a drive
+// is on a FUSE file system, whose process answers one request at a time
+// (docs/linux-benchmark.md, Threads).
+unsigned defaultReadAheadThreads(std::span<const int> tops);

@@ -1,6 +1,7 @@
 #include "platform/linux/mount_table.h"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -83,7 +84,7 @@ std::vector<MountedFileSystem> parseMountInfo(std::string_view text)
         while (separator < fields.size() && fields[separator] != "-") ++separator;
         if (separator + 2 >= fields.size()) continue;
         MountedFileSystem mount;
-        if (!parseNumber(fields[0], mount.id)) continue;
+        if (!parseNumber(fields[0], mount.id) || !parseNumber(fields[1], mount.parentId)) continue;
         if (!parseDeviceNumbers(fields[2], mount.major, mount.minor)) continue;
         mount.root = unescapeMountField(fields[3]);
         mount.mountPoint = unescapeMountField(fields[4]);
@@ -120,4 +121,28 @@ bool hasMountOption(std::string_view options, std::string_view option)
     for (const std::string_view part : splitOn(options, ','))
         if (part == option) return true;
     return false;
+}
+
+std::optional<std::string_view> mountOptionValue(std::string_view options, std::string_view name)
+{
+    for (const std::string_view part : splitOn(options, ','))
+        if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=')
+            return part.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+bool isFuseType(std::string_view type)
+{
+    return type == "fuse" || type == "fuseblk" || type.starts_with("fuse.");
+}
+
+std::optional<std::uint64_t> fuseOwner(const MountedFileSystem& mount)
+{
+    if (!isFuseType(mount.type)) return std::nullopt;
+    const std::optional<std::string_view> value = mountOptionValue(mount.superOptions, "user_id");
+    std::uint64_t owner = 0;
+    // A FUSE mount always carries its owner; one that does not say is
+    // taken as not root's.
+    if (!value || !parseNumber(*value, owner)) return std::numeric_limits<std::uint64_t>::max();
+    return owner;
 }

@@ -10,6 +10,7 @@
 
 struct MountedFileSystem {
     std::uint64_t id = 0;     // the mount's id, as statx gives it (STATX_MNT_ID)
+    std::uint64_t parentId = 0; // the id of the mount it lies on (its own for the namespace's root)
     unsigned major = 0;       // the device's numbers (0:N for FUSE and other device-less mounts)
     unsigned minor = 0;       // a FUSE mount's number in /sys/fs/fuse/connections
     std::string root;         // the folder of the file system mounted there ("/", or a bind's "/a/sub")
@@ -39,3 +40,13 @@ std::optional<MountedFileSystem> mountHolding(std::string_view path, const std::
 
 // True when one of the comma-separated options is `option` ("ro").
 bool hasMountOption(std::string_view options, std::string_view option);
+
+// The value of the option `name` ("user_id" in "rw,user_id=1000"), if given.
+std::optional<std::string_view> mountOptionValue(std::string_view options, std::string_view name);
+
+// A FUSE mount: "fuse", "fuseblk" or "fuse.NAME" (the name its program gave).
+bool isFuseType(std::string_view type);
+
+// The user whose FUSE program serves the mount (its user_id option), the
+// one person who decides what it answers; nothing for another kind.
+std::optional<std::uint64_t> fuseOwner(const MountedFileSystem& mount);

@@ -8,10 +8,9 @@
 #include <sys/vfs.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/linux/beneath_open.h"
+#include "platform/linux/mount_table.h"
 #include "platform/linux/unique_fd.h"
 
 namespace {
@@ -65,29 +64,6 @@ std::string_view lastPartOf(std::string_view below)
     return slash == std::string_view::npos ? below : below.substr(slash + 1);
 }
 
-// A mount point as /proc/self/mountinfo writes it: space, tab, line break
-// and backslash as three octal digits after a backslash.
-std::string unescapedMountPoint(const std::string& field)
-{
-    const auto isOctal = [](char digit) { return digit >= '0' && digit <= '7'; };
-    std::string point;
-    for (std::size_t at = 0; at < field.size(); ++at) {
-        if (field[at] == '\\' && at + 3 < field.size() && isOctal(field[at + 1]) && isOctal(field[at + 2]) &&
-            isOctal(field[at + 3])) {
-            point += static_cast<char>((field[at + 1] - '0') * 64 + (field[at + 2] - '0') * 8 + (field[at + 3] - '0'));
-            at += 3;
-        } else {
-            point += field[at];
-        }
-    }
-    return point;
-}
-
-bool isWithin(const std::string& path, const std::string& mountPoint)
-{
-    return mountPoint == "/" || path == mountPoint || path.starts_with(mountPoint + "/");
-}
-
 } // namespace
 
 RefusalFacts factsOfFileStaying(int top, std::string_view below, std::string_view name)
@@ -132,26 +108,6 @@ bool pathOnFuseMount(const std::string& path)
     if (error) resolved = std::filesystem::absolute(path, error).lexically_normal();
     std::string wanted = resolved.string();
     while (wanted.size() > 1 && wanted.ends_with('/')) wanted.pop_back();
-
-    std::ifstream mounts("/proc/self/mountinfo");
-    std::string line;
-    std::size_t longest = 0;
-    bool fuse = false;
-    while (std::getline(mounts, line)) {
-        // id parent major:minor root mount-point options [optional...] - type source ...
-        std::istringstream fields(line);
-        std::string skipped, mountPoint, field;
-        fields >> skipped >> skipped >> skipped >> skipped >> mountPoint;
-        while (fields >> field && field != "-") {
-        }
-        std::string type;
-        fields >> type;
-        mountPoint = unescapedMountPoint(mountPoint);
-        // The last of equally long mount points is the one on top.
-        if (isWithin(wanted, mountPoint) && mountPoint.size() >= longest) {
-            longest = mountPoint.size();
-            fuse = type == "fuse" || type == "fuseblk" || type.starts_with("fuse.");
-        }
-    }
-    return fuse;
+    const std::optional<MountedFileSystem> mount = mountHolding(wanted, readMountTable());
+    return mount && isFuseType(mount->type);
 }

@@ -76,6 +76,11 @@ SearchHandle openSystemSearch(const std::string& pattern, DirectoryEntry& first)
     return handle;
 }
 
+SearchHandle openSystemSearch(SearchFolder& folder, std::string_view name, DirectoryEntry& first)
+{
+    return openSystemSearch(folder.patternFor(name), first);
+}
+
 bool nextSystemEntry(SearchHandle handle, DirectoryEntry& entry)
 {
     WIN32_FIND_DATAA data;

@@ -2,6 +2,7 @@
 #include "platform/win/window_ops_win.h"
 
 #include "platform/win/com_apartment.h"
+#include "platform/text_format.h"
 #include "platform/win/log_writer.h"
 
 void appendText(Control control, const std::string& text)
@@ -27,6 +28,11 @@ void setCaption(Control control, const std::string& text)
         SetWindowTextA(window, text.c_str());
         return;
     }
+}
+
+void setCaptionJoined(Control control, std::initializer_list<std::string_view> parts)
+{
+    setCaption(control, concatText(parts));
 }
 
 void refreshControl(Control control)

@@ -157,6 +157,11 @@ SearchHandle openSystemSearch(const std::string& pattern, DirectoryEntry& first)
     return reinterpret_cast<SearchHandle>(static_cast<std::intptr_t>(id));
 }
 
+SearchHandle openSystemSearch(SearchFolder& folder, std::string_view name, DirectoryEntry& first)
+{
+    return openSystemSearch(folder.patternFor(name), first);
+}
+
 bool nextSystemEntry(SearchHandle handle, DirectoryEntry& entry)
 {
     ++fileSystem().systemCalls;

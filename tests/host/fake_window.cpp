@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/text_format.h"
 #include "tests/host/fake_state.h"
 #include "ui/window_events.h"
 
@@ -88,6 +89,11 @@ void setCaption(Control control, const std::string& text)
     else
         window().captions.at(control) = text;
     window().history.at(control).push_back(text);
+}
+
+void setCaptionJoined(Control control, std::initializer_list<std::string_view> parts)
+{
+    setCaption(control, concatText(parts));
 }
 
 void refreshControl(Control control)

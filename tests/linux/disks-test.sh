@@ -17,6 +17,28 @@
 #                  through ntfs-3g (an image and a loop device), a read-only
 #                  one, a hibernated one, a tmpfs that is not Windows, an
 #                  NTFS loop device not mounted
+#   hostile-disks  --all-windows-disks against a local user and a disk that
+#                  lie (needs the test's own FUSE file system, STAND_IN):
+#                  a mount point swapped for a link while its file system
+#                  stalls, a user's FUSE mounts (one naming an NTFS image as
+#                  its source, one answering the NTFS attribute to everyone),
+#                  an NTFS hidden under another, a mount point of hostile
+#                  bytes, a hibernated NTFS: only the true disks cleaned, each
+#                  other one named with its reason in the report, the log and
+#                  the JSON, and exit code 1; a disk whose FUSE program does
+#                  not answer, waited for visibly and left with Ctrl-C
+#   partitions     a GPT disk image on a loop device (partx -a where
+#                  losetup -P makes no partitions): the EFI system partition
+#                  and the recovery one told by their type, not offered; the
+#                  NTFS and FAT ones offered with a command whose driver is
+#                  here; a FAT one mounted with fusefat cleaned; a user who
+#                  cannot read the disks told so
+#   mount          --mount on a GPT disk image on a loop device: an NTFS
+#                  partition mounted for the run and cleaned, a hibernated one
+#                  listed read-only and left alone by a clean, a FAT one
+#                  (fusefat: read-only) listed; nothing of it in the
+#                  machine's mount table during the run or after, no FUSE
+#                  driver left after the run, after Ctrl-C or SIGKILL
 #   samba          the Samba rule of the README built from --names: a real
 #                  smbd on the loopback address (its own smb.conf, port and
 #                  folders; nothing of the system's touched), smbclient
@@ -25,6 +47,7 @@
 set -euo pipefail
 case_name=${1:?case}
 program=$(realpath "${2:?program}")
+stand_in=${3:-}
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/cadclean-disks.XXXXXX")
 chmod 755 "$root"
@@ -252,10 +275,15 @@ windows-disks)
     umount "$root/hibernated"
     ntfs-3g -o ro,remove_hiberfile "$root/hibernated.img" "$root/hibernated" 2>/dev/null ||
       ntfs-3g -o ro "$root/hibernated.img" "$root/hibernated"
+    ntfs-3g "$root/readonly.img" "$root/readonly"
+    touch "$root/readonly/acad.lsp"
+    umount "$root/readonly"
     ntfs-3g -o ro "$root/readonly.img" "$root/readonly"
     mount -t tmpfs none "$root/plain"
     touch "$root/image/acad.lsp" "$root/loop/ACADDOC.LSP" "$root/plain/acad.lsp"
     code=0; "$program" --list --all-windows-disks >"$root/list.out" 2>"$root/list.err" || code=$?; echo $code >"$root/list.code"
+    code=0; "$program" --yes "$root/hibernated" >"$root/named.out" 2>"$root/named.err" || code=$?; echo $code >"$root/named.code"
+    code=0; "$program" --list "$root/hibernated" >"$root/named-list.out" 2>"$root/named-list.err" || code=$?; echo $code >"$root/named-list.code"
     code=0; "$program" --yes --json --all-windows-disks >"$root/clean.json" 2>"$root/clean.err" || code=$?; echo $code >"$root/clean.code"
     [ -e "$root/plain/acad.lsp" ] && echo kept >"$root/plain.kept"
     [ -e "$root/hibernated/acad.lsp" ] && echo kept >"$root/hibernated.kept"
@@ -267,13 +295,26 @@ windows-disks)
   expect_in "an image through ntfs-3g" "$root/list.out" "$root/image/acad.lsp"
   expect_in "a loop device through ntfs-3g" "$root/list.out" "$root/loop/ACADDOC.LSP"
   expect_in "the hibernated disk, listed" "$root/list.out" "$root/hibernated/acad.lsp"
+  expect_in "the read-only disk, searched" "$root/list.out" "$root/readonly/acad.lsp"
   grep -qF "$root/plain" "$root/list.out" && fail "a tmpfs was taken as a Windows disk"
   expect_in "read-only" "$root/list.err" "$root/readonly (fuse on $root/readonly.img), mounted read-only"
   expect_in "read-only: how" "$root/list.err" "sudo umount $root/readonly && sudo ntfs-3g $root/readonly.img $root/readonly"
   expect_in "hibernated" "$root/list.err" "hibernated or shut down with fast start-up"
-  expect_in "not mounted" "$root/list.err" "$unmounted (NTFS): sudo mkdir -p /mnt/${unmounted#/dev/} && sudo mount -t"
+  expect_in "not mounted" "$root/list.err" "$unmounted (NTFS): sudo mkdir -p /mnt/${unmounted#/dev/} && sudo "
+  # The mount command uses a driver this machine has.
+  if grep -q '\sntfs3$' /proc/filesystems; then driver="mount -t ntfs3"; else driver="ntfs-3g"; fi
+  expect_in "not mounted: with a driver here" "$root/list.err" "&& sudo $driver $unmounted /mnt/${unmounted#/dev/}"
   grep -qF "$loop (NTFS)" "$root/list.err" && fail "a mounted loop device was listed as not mounted"
-  expect_code "the clean" 0 "$(cat "$root/clean.code")"
+  # The hibernated disk and the partition not mounted are left alone: the clean cannot say nothing is left.
+  expect_code "the hibernated disk given by name" 2 "$(cat "$root/named.code")"
+  expect_in "the hibernated disk given by name" "$root/named.err" "$root/hibernated: refused: Windows on it was hibernated"
+  expect_in "the hibernated disk given by name" "$root/named.err" "--hibernated-ok"
+  expect_code "the hibernated disk given by name, listed" 1 "$(cat "$root/named-list.code")"
+  expect_in "the hibernated disk given by name, listed" "$root/named-list.out" "$root/hibernated/acad.lsp"
+  expect_code "the clean" 1 "$(cat "$root/clean.code")"
+  expect_in "the report: the hibernated disk" "$root/clean.err" "$root/hibernated: not cleaned: Windows on it was hibernated"
+  expect_in "the report: not mounted" "$root/clean.err" "$unmounted: not cleaned: not mounted (NTFS)"
+  grep -qF "nothing left where any was found." "$root/clean.err" && fail "the report says nothing is left"
   [ -e "$root/plain.kept" ] || fail "the tmpfs was cleaned"
   [ -e "$root/hibernated.kept" ] || fail "the hibernated disk was cleaned"
   python3 - "$root" <<'PY' || fail "the clean's JSON"
@@ -285,7 +326,288 @@ assert deleted == [root + "/image/acad.lsp", root + "/loop/ACADDOC.LSP"], delete
 skipped = [e for e in events if e["event"] == "not_cleaned"]
 assert any(e["path"] == root + "/hibernated" and "hibernated" in e["reason"] for e in skipped), skipped
 assert any(e["event"] == "unmounted" and e["file_system"] == "NTFS" for e in events), events
+summary = events[-1]
+assert summary["exit_code"] == 1 and summary["not_cleaned"] >= 2, summary
+left = [e for e in events if e["event"] == "left"]
+assert [e["path"] for e in left] == [root + "/readonly/acad.lsp"], left
+assert "sudo umount %s/readonly && sudo ntfs-3g %s/readonly.img %s/readonly" % (root, root, root) in left[0]["what_to_do"], left
 PY
+  ;;
+hostile-disks)
+  needs_root "to mount file systems"
+  if ! command -v ntfs-3g >/dev/null || ! command -v mkntfs >/dev/null || [ ! -c /dev/fuse ] ||
+    ! command -v fusermount3 >/dev/null; then
+    echo "needs ntfs-3g, mkntfs, fusermount3 (fuse3) and /dev/fuse" >&2
+    exit 77
+  fi
+  [ -x "$stand_in" ] || { echo "needs the tests' FUSE file system (built with libfuse3-dev)" >&2; exit 77; }
+  user=nobody
+  for name in good hib hidden top evil swap userimg stall; do
+    truncate -s 8M "$root/$name.img"
+    mkntfs -F -Q -q "$root/$name.img" >/dev/null 2>&1
+  done
+  chmod 644 "$root/userimg.img"
+  evil="$root/$(printf 'e\033]0;owned\007\nx\377y')"
+  mkdir -p "$root/good" "$root/hib" "$root/hidden" "$evil" "$root/swap" "$root/victim" "$root/user" "$root/user-other" \
+    "$root/stall"
+  chown "$user" "$root/user" "$root/user-other"
+  echo '(princ)' >"$root/victim/acad.lsp"
+  printf 'user_allow_other\n' >"$root/fuse.conf"
+  code=0
+  unshare -m --propagation private bash -c '
+    set -e
+    program=$1 root=$2 stand_in=$3 user=$4 evil=$5
+    # Only this test'"'"'s disks: the host'"'"'s Windows and FUSE mounts leave this namespace.
+    findmnt -rno TARGET,FSTYPE | awk '"'"'$2 ~ /^(fuse|fuseblk|fuse\..*|ntfs|ntfs3|vfat|msdos|exfat)$/ {print $1}'"'"' |
+      while read -r target; do umount -l "$(printf "%b" "$target")" || true; done
+    # A user may open /dev/fuse and let others in, in this namespace only.
+    mknod -m 666 "$root/fuse" c 10 229
+    mount --bind "$root/fuse" /dev/fuse
+    mount --bind "$root/fuse.conf" /etc/fuse.conf
+    ntfs-3g "$root/good.img" "$root/good"
+    ntfs-3g "$root/hib.img" "$root/hib"
+    printf "HIBR" >"$root/hib/hiberfil.sys"
+    touch "$root/hib/acad.lsp"
+    umount "$root/hib"
+    ntfs-3g -o ro,remove_hiberfile "$root/hib.img" "$root/hib" 2>/dev/null || ntfs-3g -o ro "$root/hib.img" "$root/hib"
+    ntfs-3g "$root/hidden.img" "$root/hidden"
+    touch "$root/hidden/acad.lsp"
+    ntfs-3g "$root/top.img" "$root/hidden"
+    ntfs-3g "$root/evil.img" "$evil"
+    touch "$root/good/acad.lsp" "$root/hidden/ACAD.LSP" "$evil/acad.lsp"
+    # A user'"'"'s own FUSE file systems: one names an NTFS image as its source,
+    # one answers the NTFS attribute and lets everyone in.
+    setpriv --reuid="$user" --regid=nogroup --clear-groups "$stand_in" "$root/user" -o "fsname=$root/userimg.img"
+    setpriv --reuid="$user" --regid=nogroup --clear-groups "$stand_in" "$root/user-other" --ntfs -o "allow_other,fsname=$root/userimg.img"
+    # Root'"'"'s own, on an NTFS image, which stalls when asked for hiberfil.sys:
+    # meanwhile its mount point becomes a link to a folder of root'"'"'s.
+    "$stand_in" "$root/swap" -o "fsname=$root/swap.img" --stall-on=hiberfil.sys --stalled="$root/stalled" \
+      --release="$root/release"
+    code=0
+    "$program" --yes --json --log "$root/clean.log" --all-windows-disks >"$root/clean.json" 2>"$root/clean.err" &
+    run=$!
+    for _ in $(seq 1 500); do [ -e "$root/stalled" ] || ! kill -0 $run 2>/dev/null && break; sleep 0.02; done
+    if [ -e "$root/stalled" ]; then
+      umount -l "$root/swap"
+      rmdir "$root/swap"
+      ln -s "$root/victim" "$root/swap"
+    fi
+    touch "$root/release"
+    wait $run || code=$?
+    echo $code >"$root/clean.code"
+    [ -e "$root/hib/acad.lsp" ] && echo kept >"$root/hib.kept"
+    # A disk whose FUSE program does not answer (its one thread held by
+    # another request): the look waits, says so, and Ctrl-C ends it.
+    "$stand_in" "$root/stall" -s -o "fsname=$root/stall.img" --stall-on=stall-now --stalled="$root/stall.stalled" \
+      --release="$root/stall.release"
+    stat "$root/stall/stall-now" >/dev/null 2>&1 &
+    holder=$!
+    for _ in $(seq 1 500); do [ -e "$root/stall.stalled" ] && break; sleep 0.02; done
+    "$program" --list --all-windows-disks >"$root/stall.out" 2>"$root/stall.err" &
+    run=$!
+    for _ in $(seq 1 1500); do grep -q "waiting on" "$root/stall.err" && break; kill -0 $run 2>/dev/null || break; sleep 0.02; done
+    kill -INT $run 2>/dev/null || true
+    for _ in $(seq 1 500); do kill -0 $run 2>/dev/null || break; sleep 0.02; done
+    kill -0 $run 2>/dev/null && echo "still running after Ctrl-C" >>"$root/stall.err"
+    touch "$root/stall.release"
+    code=0; wait $run || code=$?; echo $code >"$root/stall.code"
+    wait $holder || true
+    umount -l "$root/stall" || true
+    ls "$root/user-other" >"$root/user-other.left" 2>&1 || true
+    umount -l "$root/user" "$root/user-other" "$evil" "$root/hidden" "$root/hidden" "$root/hib" "$root/good" 2>/dev/null || true
+    true
+  ' bash "$program" "$root" "$stand_in" "$user" "$evil" || code=$?
+  expect_code "the namespace" 0 $code
+  expect_code "the clean" 1 "$(cat "$root/clean.code")"
+  [ -e "$root/victim/acad.lsp" ] || fail "the swapped mount point: the folder its link names was cleaned"
+  [ -e "$root/hib.kept" ] || fail "the hibernated disk was cleaned"
+  grep -q acad.lsp "$root/user-other.left" || fail "a user's FUSE mount was cleaned: $(cat "$root/user-other.left")"
+  if grep -q "$(printf '[\033\007]')" "$root/clean.err" "$root/clean.log" "$root/clean.json"; then
+    fail "a mount point's control bytes reached the output raw"
+  fi
+  for file in clean.err clean.log; do
+    expect_in "$file: the hibernated disk" "$root/$file" "$root/hib: not cleaned: Windows on it was hibernated"
+    expect_in "$file: the hidden disk" "$root/$file" "$root/hidden: not cleaned: another mount hides it"
+    expect_in "$file: a user's FUSE" "$root/$file" "$root/user: not cleaned: a FUSE file system mounted by uid"
+    expect_in "$file: a user's FUSE" "$root/$file" "$root/user-other: not cleaned: a FUSE file system mounted by uid"
+    expect_in "$file: the swapped mount point" "$root/$file" "$root/swap: not cleaned: it changed while cadclean looked at it"
+  done
+  expect_in "the report names what was left" "$root/clean.err" "Windows disks were not cleaned"
+  expect_in "a disk that does not answer" "$root/stall.err" "cadclean: waiting on $root/stall, whose file system does not answer"
+  expect_code "a disk that does not answer, Ctrl-C" 130 "$(cat "$root/stall.code")"
+  grep -q "still running after Ctrl-C" "$root/stall.err" && fail "a disk that does not answer: Ctrl-C did not end cadclean"
+  expect_in "the log: no process on Linux" "$root/clean.log" "No Windows program runs from a mounted disk"
+  python3 - "$root" <<'PY' || fail "the clean's JSON"
+import base64, json, os, sys
+root = sys.argv[1]
+events = [json.loads(line.decode("utf-8")) for line in open(root + "/clean.json", "rb")]
+def path(e):
+    return e["path"].encode() if "path" in e else base64.b64decode(e["path_base64"])
+evil = root.encode() + b"/e\x1b]0;owned\x07\nx\xffy"
+deleted = sorted(path(e) for e in events if e["event"] == "deleted")
+expected = sorted([root.encode() + b"/good/acad.lsp", root.encode() + b"/hidden/ACAD.LSP", evil + b"/acad.lsp"])
+assert deleted == expected, deleted
+alone = {path(e): e for e in events if e["event"] == "not_cleaned"}
+for name, why in ((b"/hib", "hibernated"), (b"/hidden", "hides it"), (b"/user", "FUSE"), (b"/user-other", "FUSE"),
+                  (b"/swap", "changed")):
+    assert root.encode() + name in alone and why in alone[root.encode() + name]["reason"], (name, alone)
+summary = events[-1]
+assert summary["event"] == "summary" and summary["exit_code"] == 1, summary
+assert summary["not_cleaned"] >= 4, summary
+PY
+  ;;
+partitions)
+  needs_root "to set up loop devices and mount file systems"
+  for tool in sfdisk partx mkfs.vfat mkntfs ntfs-3g setpriv; do
+    command -v $tool >/dev/null || { echo "needs $tool (fdisk, util-linux, dosfstools, ntfs-3g)" >&2; exit 77; }
+  done
+  truncate -s 80M "$root/disk.img"
+  sfdisk -q "$root/disk.img" <<'TABLE'
+label: gpt
+size=8M, type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B
+size=8M, type=E3C9E316-0B5C-4DB8-817D-F92DF00215AE
+size=24M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+size=20M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+size=10M, type=DE94BBA4-06D1-4D40-A16A-BFD50179D6AC
+TABLE
+  loop=$(losetup -fP --show "$root/disk.img") || { echo "no loop device can be set up" >&2; exit 77; }
+  trap 'partx -d "$loop" 2>/dev/null || true; losetup -d "$loop" || true; cleanup' EXIT
+  [ -b "${loop}p1" ] || partx -a "$loop"
+  for _ in $(seq 1 50); do [ -b "${loop}p5" ] && break; sleep 0.1; done
+  [ -b "${loop}p5" ] || { echo "partx made no partitions of $loop" >&2; exit 77; }
+  mkfs.vfat -F 16 -s 1 "${loop}p1" >/dev/null
+  mkntfs -F -Q -q "${loop}p3" >/dev/null 2>&1
+  mkfs.vfat -F 16 -s 1 "${loop}p4" >/dev/null
+  mkntfs -F -Q -q "${loop}p5" >/dev/null 2>&1
+  mkdir -p "$root/fat"
+  code=0
+  unshare -m --propagation private bash -c '
+    program=$1 root=$2 loop=$3
+    findmnt -rno TARGET,FSTYPE | awk '"'"'$2 ~ /^(fuse|fuseblk|fuse\..*|ntfs|ntfs3|vfat|msdos|exfat)$/ {print $1}'"'"' |
+      while read -r target; do umount -l "$(printf "%b" "$target")" || true; done
+    code=0; "$program" --list --all-windows-disks >"$root/list.out" 2>"$root/list.err" || code=$?; echo $code >"$root/list.code"
+    code=0; setpriv --reuid=nobody --regid=nogroup --clear-groups "$program" --list --all-windows-disks \
+      >"$root/user.out" 2>"$root/user.err" || code=$?; echo $code >"$root/user.code"
+    if command -v fusefat >/dev/null; then
+      fusefat -o rw+ "${loop}p4" "$root/fat" >/dev/null 2>&1 && touch "$root/fat/acad.lsp" || exit 99
+      code=0; "$program" --yes --all-windows-disks >"$root/clean.out" 2>"$root/clean.err" || code=$?; echo $code >"$root/clean.code"
+      [ -e "$root/fat/acad.lsp" ] && echo kept >"$root/fat.kept"
+      umount "$root/fat"
+    fi
+    true
+  ' bash "$program" "$root" "$loop" || code=$?
+  expect_code "the namespace" 0 $code
+  expect_code "--list with none mounted" 2 "$(cat "$root/list.code")"
+  if grep -q '\svfat$' /proc/filesystems; then fat="mount -t vfat"; else fat="fusefat -o rw+"; fi
+  expect_in "the NTFS partition" "$root/list.err" "${loop}p3 (NTFS): sudo mkdir -p /mnt/${loop#/dev/}p3 && sudo "
+  expect_in "the FAT partition, with a driver here" "$root/list.err" \
+    "${loop}p4 (FAT): sudo mkdir -p /mnt/${loop#/dev/}p4 && sudo $fat ${loop}p4"
+  for part in p1 p2 p5; do
+    grep -qF "${loop}$part " "$root/list.err" && fail "${loop}$part (EFI, reserved or recovery) was offered"
+  done
+  expect_code "a user who cannot read the disks" 2 "$(cat "$root/user.code")"
+  expect_in "a user who cannot read the disks" "$root/user.err" "this user cannot read"
+  if [ -e "$root/clean.code" ]; then
+    expect_code "a FAT disk on fusefat" 1 "$(cat "$root/clean.code")"
+    [ -e "$root/fat.kept" ] && fail "a FAT disk on fusefat was not cleaned: $(cat "$root/clean.err")"
+  else
+    echo "skipped the FAT disk on fusefat: fusefat is not installed (apt-get install fusefat)"
+  fi
+  ;;
+mount)
+  needs_root "to set up loop devices and mount file systems"
+  for tool in sfdisk partx mkntfs ntfs-3g mkfs.vfat; do
+    command -v $tool >/dev/null || { echo "needs $tool (fdisk, util-linux, ntfs-3g, dosfstools)" >&2; exit 77; }
+  done
+  truncate -s 80M "$root/disk.img"
+  sfdisk -q "$root/disk.img" <<'TABLE'
+label: gpt
+size=30M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+size=20M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+size=20M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+TABLE
+  loop=$(losetup -fP --show "$root/disk.img") || { echo "no loop device can be set up" >&2; exit 77; }
+  trap 'partx -d "$loop" 2>/dev/null || true; losetup -d "$loop" || true; cleanup' EXIT
+  [ -b "${loop}p1" ] || partx -a "$loop"
+  for _ in $(seq 1 50); do [ -b "${loop}p3" ] && break; sleep 0.1; done
+  [ -b "${loop}p3" ] || { echo "partx made no partitions of $loop" >&2; exit 77; }
+  mkntfs -F -Q -q "${loop}p1" >/dev/null 2>&1
+  mkntfs -F -Q -q "${loop}p2" >/dev/null 2>&1
+  mkfs.vfat -F 16 -s 1 "${loop}p3" >/dev/null
+  mkdir -p "$root/m"
+  # The disks' files, written in a namespace of the test's own: 1,500 on
+  # the first, so that a list blocked on a full pipe holds the run.
+  unshare -m --propagation private bash -c '
+    set -e
+    root=$1 loop=$2
+    ntfs-3g "${loop}p1" "$root/m"
+    for i in $(seq 1 1500); do mkdir "$root/m/d$i"; : >"$root/m/d$i/acad.lsp"; done
+    : >"$root/m/acad.lsp"
+    umount "$root/m"
+    ntfs-3g "${loop}p2" "$root/m"
+    : >"$root/m/acad.lsp"
+    printf HIBR >"$root/m/hiberfil.sys"
+    umount "$root/m"
+    if command -v fusefat >/dev/null; then fusefat -o rw+ "${loop}p3" "$root/m" >/dev/null 2>&1; : >"$root/m/acad.lsp"; umount "$root/m"; fi
+  ' bash "$root" "$loop"
+  host_mounts() { grep -c cadclean-mounts /proc/self/mountinfo || true; }
+  drivers_left() { pgrep -f -- "${loop}p" || true; }
+  code=0
+  unshare -m --propagation private bash -c '
+    program=$1 root=$2 loop=$3
+    findmnt -rno TARGET,FSTYPE | awk '"'"'$2 ~ /^(fuse|fuseblk|fuse\..*|ntfs|ntfs3|vfat|msdos|exfat)$/ {print $1}'"'"' |
+      while read -r target; do umount -l "$(printf "%b" "$target")" || true; done
+    code=0; "$program" --list --mount --all-windows-disks >"$root/list.out" 2>"$root/list.err" || code=$?; echo $code >"$root/list.code"
+    grep -c cadclean-mounts /proc/self/mountinfo >"$root/list.after" || true
+    code=0; "$program" --yes --json --mount --all-windows-disks >"$root/clean.json" 2>"$root/clean.err" || code=$?; echo $code >"$root/clean.code"
+    # Held on a full pipe, then stopped: by Ctrl-C (twice if need be), then by SIGKILL.
+    for stop in INT KILL; do
+      "$program" --list --mount --all-windows-disks 2>"$root/$stop.err" | sleep 600 &
+      sleeper=$!
+      run=$(pgrep -P $$ -x cadclean | head -1)
+      for _ in $(seq 1 1500); do
+        run=$(pgrep -n -x cadclean -P $$ || true)
+        [ -n "$run" ] && grep -q cadclean-mounts "/proc/$run/mountinfo" 2>/dev/null && break
+        sleep 0.02
+      done
+      grep -q cadclean-mounts /proc/self/mountinfo && echo "seen in the table" >>"$root/$stop.seen"
+      sleep 0.5
+      kill -$stop "$run" 2>/dev/null
+      sleep 0.5
+      kill -0 "$run" 2>/dev/null && kill -$stop "$run" 2>/dev/null
+      for _ in $(seq 1 250); do kill -0 "$run" 2>/dev/null || break; sleep 0.02; done
+      kill -0 "$run" 2>/dev/null && echo "still running" >>"$root/$stop.seen"
+      kill "$sleeper" 2>/dev/null; wait "$sleeper" 2>/dev/null
+      for _ in $(seq 1 250); do pgrep -f -- "${loop}p" >/dev/null || break; sleep 0.02; done
+      pgrep -af -- "${loop}p" >"$root/$stop.drivers" || true
+    done
+    true
+  ' bash "$program" "$root" "$loop" || code=$?
+  expect_code "the namespace" 0 $code
+  expect_code "--list --mount" 1 "$(cat "$root/list.code")"
+  expect_in "--list --mount: the NTFS partition" "$root/list.out" "/${loop#/dev/}p1/d1500/acad.lsp"
+  expect_in "--list --mount: the hibernated one" "$root/list.out" "/${loop#/dev/}p2/acad.lsp"
+  command -v fusefat >/dev/null && expect_in "--list --mount: the FAT one" "$root/list.out" "/${loop#/dev/}p3/acad.lsp"
+  [ "$(cat "$root/list.after")" = 0 ] || fail "--list --mount: its mounts stayed"
+  expect_code "a clean with --mount" 1 "$(cat "$root/clean.code")"
+  python3 - "$root" "$loop" <<'PY' || fail "a clean with --mount: the JSON"
+import json, sys
+root, loop = sys.argv[1], sys.argv[2]
+events = [json.loads(l) for l in open(root + "/clean.json")]
+deleted = [e["path"] for e in events if e["event"] == "deleted"]
+assert len(deleted) == 1501 and all("/" + loop[5:] + "p1/" in p for p in deleted), deleted[:3]
+alone = {e["path"]: e["reason"] for e in events if e["event"] == "not_cleaned"}
+assert any(p.endswith(loop[5:] + "p2") and "hibernated" in r for p, r in alone.items()), alone
+assert events[-1]["not_cleaned"] >= 1 and events[-1]["exit_code"] == 1, events[-1]
+PY
+  for stop in INT KILL; do
+    [ -e "$root/$stop.seen" ] && fail "SIG$stop: $(cat "$root/$stop.seen")"
+    [ -s "$root/$stop.drivers" ] && fail "SIG$stop: FUSE drivers left: $(cat "$root/$stop.drivers")"
+  done
+  [ "$(host_mounts)" = 0 ] || fail "the machine's mount table holds the run's mounts"
+  [ -z "$(drivers_left)" ] || fail "FUSE drivers left: $(drivers_left)"
+  # The partitions are free: nothing holds them open.
+  partx -d "$loop" || fail "a partition is still held"
   ;;
 samba)
   smbd=$(command -v smbd || echo /usr/sbin/smbd)

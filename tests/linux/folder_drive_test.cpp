@@ -230,7 +230,8 @@ TEST_F(FolderDriveTest, AFolderNotSearchedIsTriedAndNamedOnce)
 
     EXPECT_EQ(findFile("d:\\sub\\*.*", directoriesOnly, search), "");
     EXPECT_EQ(findFile("d:\\sub\\*.*", nonDirectories, search), "");
-    EXPECT_TRUE(runInfectionChecks("d:\\sub\\", search));
+    SearchFolder sub("d:\\sub\\");
+    EXPECT_TRUE(runInfectionChecks(sub, search));
     ASSERT_EQ(troubles.size(), 1u);
     EXPECT_EQ(troubles[0].below, "sub");
     EXPECT_EQ(troubles[0].why, NotSearched::vanished);

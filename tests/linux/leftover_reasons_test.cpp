@@ -2,11 +2,14 @@
 // what the kernel said, and what a technician reading the line must be told.
 
 #include "ui/terminal/leftover_reasons.h"
+#include "ui/terminal/shell_word.h"
+#include "ui/terminal/utf8.h"
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -163,7 +166,16 @@ TEST(LeftoverReasons, APathInACommandIsQuotedForAShellAndSafeToPrint)
         SCOPED_TRACE(row.what);
         EXPECT_EQ(shellQuoted(row.path), row.quoted);
         EXPECT_EQ(throughBash(temp, row.quoted), row.path);
+        // A word left bare only where every byte is one a shell takes as it is.
+        EXPECT_EQ(throughBash(temp, shellWord(row.path)), row.path);
+        const std::string word = shellWord(row.path);
+        EXPECT_TRUE(isWellFormedUtf8(word));
+        EXPECT_EQ(std::count_if(word.begin(), word.end(), [](unsigned char byte) { return byte < 0x20 || byte == 0x7f; }), 0);
     }
+    EXPECT_EQ(shellWord("/dev/sdb2"), "/dev/sdb2");
+    EXPECT_EQ(shellWord("/mnt/a b"), "'/mnt/a b'");
+    EXPECT_EQ(shellWord("/mnt/$HOME"), "'/mnt/$HOME'");
+    EXPECT_EQ(shellWord(""), "''");
 }
 
 } // namespace

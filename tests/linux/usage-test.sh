@@ -53,6 +53,7 @@ program_only=(
   "--list with --yes|--list deletes nothing|--list	--yes	$folder"
   "a clean not confirmed, with no terminal|not confirmed|$folder"
   "--all-windows-disks with a folder|--all-windows-disks takes no folder|--all-windows-disks	$folder"
+  "--mount without --all-windows-disks|--mount goes with --all-windows-disks|--mount	--list	$folder"
   "--null with --json|--null and --json do not go together|--list	-0	--json	$folder"
   "too many threads|from 0 to 64, not '65'|--list	-j	65	$folder"
 )

@@ -78,7 +78,8 @@ TEST(ShortNameAlias, AFileFoundThroughItsAliasIsKept)
     TestWindow window;
     scanState = {};  // a scan runs: the stop tests must not end the checks
     FindState search;
-    EXPECT_TRUE(runInfectionChecks(folder.path(), search));
+    SearchFolder searched(folder.path());
+    EXPECT_TRUE(runInfectionChecks(searched, search));
 
     EXPECT_TRUE(pathExists(folder / "my_start.lsp"));
     EXPECT_EQ(windowText(window.log), "");

@@ -8,8 +8,9 @@
 
 namespace {
 
-constexpr char usageBeforeNames[] = R"(usage: cadclean [--list [-0]|--yes] [-x] [-j N] [--json] [--log FILE] FOLDER...
-       cadclean [the same options, but no FOLDER] --all-windows-disks
+constexpr char usageBeforeNames[] = R"(usage: cadclean [--list [-0]|--yes] [-x] [-j N] [--json] [--log FILE]
+                [--hibernated-ok] FOLDER...
+       cadclean [the same options, but no FOLDER] [--mount] --all-windows-disks
        cadclean --names | --help | --version
 
 Deletes, with no copy kept, every file in each FOLDER and below it named
@@ -44,9 +45,23 @@ changed.
                      kind, nor a loop (a bind mount of / or of FOLDER)
   --all-windows-disks
                      the folders are every mounted Windows disk (NTFS, FAT,
-                     exFAT) but the running system's own; read-only ones and
-                     Windows partitions not mounted are listed with the
-                     command that makes them writable; nothing is mounted
+                     exFAT) but the running system's own, each taken by its
+                     mount's identity; read-only ones are searched and listed
+                     with the command that makes them writable; one left
+                     alone (hibernated, not mounted, not readable, a user's
+                     FUSE mount, hidden or changed while looked at) is named
+                     with why in the report, the log and the JSON, and makes
+                     the exit code 1; nothing is mounted, unless --mount
+  --mount            with --all-windows-disks (as root): mount the Windows
+                     partitions not mounted for this run only, in a mount
+                     namespace of its own: no other process sees them, and
+                     they are gone when it ends, however it ends; read-only
+                     first, read-write for a clean only where that is safe
+                     (not a hibernated or unclean NTFS, a driver that writes)
+  --hibernated-ok    clean a disk whose Windows is hibernated or fast-started
+                     too (refused otherwise, exit code 2): what that Windows
+                     writes back when it starts may undo the clean or damage
+                     the disk
   --json             standard output carries one JSON object per line: each
                      file found, deleted or left, each folder not searched,
                      then the counts; the report goes to standard error and
@@ -59,8 +74,9 @@ changed.
                      FOLDER
   -j N, --threads N  read the folders next in turn on N threads besides the
                      clean's own, so that the disk's waits overlap (default:
-                     4); -j 0 reads one folder at a time, sparing a failing
-                     disk
+                     twice the processors, 4 to 16; 4 on a FUSE file system
+                     such as ntfs-3g's); -j 0 reads one folder at a time,
+                     sparing a failing disk
   --names            print the names above, one a line, and nothing else
   --help             this text
   --version          the version
@@ -96,10 +112,11 @@ umount -l MOUNTPOINT, or as root echo 1 > /sys/fs/fuse/connections/N/abort
 (the line on standard error names both).
 
 Exit codes: 0 nothing found (--list) or nothing left (a clean); 1 files
-found (--list) or left (a clean), or folders not searched, each listed
-with its reason; 2 wrong use or a refused folder, nothing changed; 130
-stopped by Ctrl-C (SIGTERM: 143, SIGHUP: 129); 141 stopped because
-standard output could not be written (a closed pipe).
+found (--list) or left (a clean), or folders not searched or Windows
+disks left alone, each listed with its reason; 2 wrong use or a refused
+folder, nothing changed; 130 stopped by Ctrl-C (SIGTERM: 143, SIGHUP:
+129); 141 stopped because standard output could not be written (a closed
+pipe).
 )";
 
 // The names the engine checks, each once, wrapped as the rest of the text.
@@ -177,6 +194,8 @@ ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& argu
         else if (option == "yes") options.confirmed = true;
         else if (option == "one-file-system") options.oneFileSystem = true;
         else if (option == "all-windows-disks") options.allWindowsDisks = true;
+        else if (option == "hibernated-ok") options.hibernatedOk = true;
+        else if (option == "mount") options.mountForRun = true;
         else if (option == "json") options.json = true;
         else if (option == "names") options.names = true;
         else if (option == "null") options.nullTerminated = true;
@@ -229,6 +248,8 @@ ParsedCommandLine parseCleanFolderArguments(const std::vector<std::string>& argu
     if (options.help || options.version || options.names) return parsed;
     if (options.allWindowsDisks && !options.folders.empty())
         return fail("--all-windows-disks takes no folder: it finds the folders itself");
+    if (options.mountForRun && !options.allWindowsDisks)
+        return fail("--mount goes with --all-windows-disks: it mounts the Windows partitions not mounted");
     if (!options.allWindowsDisks && options.folders.empty()) return fail("no folder given");
     if (options.folders.size() > mostFolders)
         return fail(std::to_string(options.folders.size()) + " folders given: at most " + std::to_string(mostFolders) +

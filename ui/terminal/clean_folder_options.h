@@ -10,6 +10,8 @@ struct CleanFolderOptions {
     bool confirmed = false;      // --yes: do not ask before deleting
     bool oneFileSystem = false;  // --one-file-system: do not cross into other mounts
     bool allWindowsDisks = false; // --all-windows-disks: every mounted Windows disk is a folder
+    bool mountForRun = false;    // --mount: the Windows partitions not mounted, mounted for this run only
+    bool hibernatedOk = false;   // --hibernated-ok: clean a disk whose Windows is hibernated, accepting the risk
     bool json = false;           // --json: JSON lines on standard output
     std::string logFile;         // --log FILE: the log appended to FILE
     bool names = false;          // --names: the infection names, one a line

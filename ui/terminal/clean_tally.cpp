@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -72,7 +73,13 @@ int topFolderOf(char drive)
 LeftoverReason reasonOfFileStaying(char drive, int error, const std::string& below, const std::string& name)
 {
     const Refusal asked = refusalOf(drive, error, factsOfFileStaying(topFolderOf(drive), below, name));
-    return reasonFileStays(asked, name);
+    LeftoverReason reason = reasonFileStays(asked, name);
+    // A Windows disk mounted read-only: the command that makes it writable.
+    if (const auto remount = cleanTally().remountCommands.find(drive);
+        error == EROFS && remount != cleanTally().remountCommands.end() && !remount->second.empty())
+        reason.whatToDo = "make it writable (after Windows was shut down fully, not hibernated): " + remount->second +
+                          ", then run again";
+    return reason;
 }
 
 std::size_t totalDeleted()
@@ -126,6 +133,23 @@ bool reportUnreadFolders(void (*print)(std::string_view))
     return true;
 }
 
+// Windows disks not cleaned (or, for a list, not searched), each with its
+// reason; true when there were any. Their JSON lines came before the run.
+bool reportDisksLeftAlone(void (*print)(std::string_view))
+{
+    const CleanTally& tally = cleanTally();
+    if (tally.disksLeftAlone.empty()) return false;
+    const std::size_t count = tally.disksLeftAlone.size();
+    print("cadclean: " + std::to_string(count) + (count == 1 ? " Windows disk was" : " Windows disks were") + " not " +
+          (tally.listOnly ? "searched" : "cleaned") + ", so what is on " + (count == 1 ? "it" : "them") +
+          " may still be there:");
+    for (const DiskLeftAlone& disk : tally.disksLeftAlone) {
+        print("  " + printableText(disk.path) + ": not cleaned: " + disk.why);
+        if (!disk.whatToDo.empty()) print("      " + disk.whatToDo);
+    }
+    return true;
+}
+
 void printSummaryJson(std::string_view mode, std::size_t found, std::size_t left, const char* stoppedBy, int exitCode)
 {
     const CleanTally& tally = cleanTally();
@@ -142,6 +166,7 @@ void printSummaryJson(std::string_view mode, std::size_t found, std::size_t left
     if (tally.listOnly) line.add("found", static_cast<std::int64_t>(found));
     else line.add("deleted", static_cast<std::int64_t>(totalDeleted())).add("left", static_cast<std::int64_t>(left));
     line.add("unsearched", static_cast<std::int64_t>(tally.unreadFolders.size()));
+    line.add("not_cleaned", static_cast<std::int64_t>(tally.disksLeftAlone.size()));
     if (stoppedBy != nullptr) line.add("stopped_by", stoppedBy);
     else line.addRaw("stopped_by", "null");
     line.add("exit_code", std::int64_t{exitCode});
@@ -208,7 +233,8 @@ int reportList()
     printNote("cadclean: " + count(tally.listed, "file", "files") + " bearing an infection name in " +
               driveLettersNote() + " (nothing was changed)");
     const bool unread = reportUnreadFolders(printNote);
-    const int exitCode = tally.listed > 0 || unread ? 1 : 0;
+    const bool leftAlone = reportDisksLeftAlone(printNote);
+    const int exitCode = tally.listed > 0 || unread || leftAlone ? 1 : 0;
     printSummaryJson("list", tally.listed, 0, nullptr, exitCode);
     return exitCode;
 }
@@ -259,11 +285,14 @@ int reportClean()
                 printJsonLine(line.text());
             }
         }
-    } else {
+    } else if (tally.disksLeftAlone.empty()) {
         printLine("cadclean: no file bearing an infection name is left where any was found.");
+    } else {
+        printLine("cadclean: no file bearing an infection name is left where any was found on the disks cleaned.");
     }
     const bool unread = reportUnreadFolders(printLine);
-    const int exitCode = leftovers.empty() && !unread ? 0 : 1;
+    const bool leftAlone = reportDisksLeftAlone(printLine);
+    const int exitCode = leftovers.empty() && !unread && !leftAlone ? 0 : 1;
     printSummaryJson("clean", 0, leftovers.size(), nullptr, exitCode);
     return exitCode;
 }
@@ -290,6 +319,7 @@ int reportStopped(int signal, int exitCode)
         printNote(note);
     }
     if (!outputOpen) return exitCode;
+    reportDisksLeftAlone(printNote);
     // What failed before the stop is left; nothing is read again after a stop.
     if (tally.json)
         for (const auto& [key, error] : tally.refusals) {

@@ -12,6 +12,7 @@
 
 #include "platform/folder_drives/folder_drive.h"
 #include "platform/linux/unique_fd.h"
+#include "ui/terminal/windows_disk_choice.h"
 
 struct CleanTally {
     std::map<char, std::string> tops;     // each drive's folder, as the kernel resolved it
@@ -25,6 +26,8 @@ struct CleanTally {
     std::map<std::string, int> refusals;  // the drive, the path below its folder, and why it stays
     std::set<std::pair<char, std::string>> foldersWithFinds;
     std::vector<FolderTrouble> unreadFolders;
+    std::vector<DiskLeftAlone> disksLeftAlone;
+    std::map<char, std::string> remountCommands;  // a read-only Windows disk's drive: how to make it writable  // --all-windows-disks: Windows disks not cleaned, with why
 };
 
 // The process-wide tally the drives report into.
@@ -39,14 +42,14 @@ void tallyFolderTrouble(const FolderTrouble& trouble);
 // "c: /mnt/a, d: /mnt/b": which letter is which folder.
 std::string driveLettersNote();
 
-// After a list: the summary; the exit code (0 nothing found, 1 found or
-// folders unread).
+// After a list: the summary; the exit code (0 nothing found, 1 found,
+// folders unread or disks left alone).
 int reportList();
 
 // After a clean: reads again every folder where a file was met and lists
-// what is left with its reason; the exit code (0 nothing left, 1 left or
-// folders unread). A stop during the re-reading ends it with nothing
-// printed: the stop is then reported (reportStopped).
+// what is left with its reason; the exit code (0 nothing left, 1 left,
+// folders unread or disks left alone). A stop during the re-reading ends it
+// with nothing printed: the stop is then reported (reportStopped).
 int reportClean();
 
 // After a stop (a signal, or standard output closed): what was done so

@@ -41,6 +41,14 @@ std::string escaped(std::string_view bytes, std::string_view escapedBackslash, s
     std::string printable;
     printable.reserve(bytes.size());
     while (!bytes.empty()) {
+        // A run of printable ASCII but the backslash, most of a path, is
+        // shown as it is: no character of it is escaped.
+        const auto plain = std::find_if(bytes.begin(), bytes.end(), [](char byte) {
+            return byte < 0x20 || byte > 0x7E || byte == '\\';
+        });
+        printable.append(bytes.begin(), plain);
+        bytes.remove_prefix(static_cast<std::size_t>(plain - bytes.begin()));
+        if (bytes.empty()) break;
         const Utf8Character character = decodeUtf8Front(bytes);
         if (character.length == 0 || mustBeEscaped(character.code)) {
             // A character that is no UTF-8 is one byte; any other is shown whole.

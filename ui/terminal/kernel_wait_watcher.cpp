@@ -34,7 +34,7 @@ std::string stopNote(const std::string& path, long seconds, const MountedFileSys
     const long deleted = filesDeletedSoFar();
     std::string note = "cadclean: the stop waits on " + printableText(path) + ", which the kernel has held for " +
                        std::to_string(seconds) + " s";
-    const bool fuse = mount.type == "fuse" || mount.type == "fuseblk" || mount.type.starts_with("fuse.");
+    const bool fuse = isFuseType(mount.type);
     if (fuse) note += " (a FUSE file system, " + mount.type + ", whose program does not answer)";
     note += ". " + std::to_string(deleted) + (deleted == 1 ? " file" : " files") + " deleted so far";
     if (const std::string lost = deletionNotLogged(); !lost.empty())

@@ -9,6 +9,7 @@
 
 #include "platform/folder_drives/drive_path.h"
 #include "ui/terminal/display_text.h"
+#include "ui/terminal/shell_word.h"
 
 namespace {
 
@@ -213,28 +214,4 @@ LeftoverReason reasonFolderSkipped(NotSearched why)
         break;
     }
     return {"it could not be read", "run again"};
-}
-
-std::string shellQuoted(std::string_view path)
-{
-    if (printableText(path) == path) {
-        std::string quoted = "'";
-        for (const char byte : path) quoted += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
-        return quoted + "'";
-    }
-    std::string quoted = "$'";
-    for (const char byte : path) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (byte == '\'' || byte == '\\') {
-            quoted += '\\';
-            quoted += byte;
-        } else if (code < 0x20 || code >= 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
-            quoted += escaped;
-        } else {
-            quoted += byte;
-        }
-    }
-    return quoted + "'";
 }

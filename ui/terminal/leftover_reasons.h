@@ -31,11 +31,6 @@ LeftoverReason reasonFileStays(const Refusal& refusal, std::string_view name);
 // The folder `below` that could not be opened or read to its end.
 LeftoverReason reasonFolderUnread(const Refusal& refusal, std::string_view below);
 
-// A path as a shell takes it back byte for byte, and safe to print: in
-// single quotes, or, when it holds bytes a terminal must not get raw, in
-// $'...' with those bytes as \xNN.
-std::string shellQuoted(std::string_view path);
-
 // A folder met in a listing and not searched for another reason than an
 // error of its own (NotSearched::unreadable goes to reasonFolderUnread).
 LeftoverReason reasonFolderSkipped(NotSearched why);

@@ -14,6 +14,7 @@
 #include "platform/folder_drives/folder_read_ahead.h"
 #include "platform/folder_drives/walk_folders.h"
 #include "platform/linux/descriptor_limit.h"
+#include "platform/linux/private_mounts.h"
 #include "platform/linux/stop_signals.h"
 #include "scan/directory_walk.h"
 #include "ui/terminal/clean_folder_options.h"
@@ -23,6 +24,7 @@
 #include "ui/terminal/infection_names.h"
 #include "ui/terminal/kernel_wait_watcher.h"
 #include "ui/terminal/log_file.h"
+#include "ui/terminal/run_mounts.h"
 #include "ui/terminal/stop_messages.h"
 #include "ui/terminal/terminal.h"
 #include "ui/terminal/top_folder.h"
@@ -33,10 +35,21 @@ namespace {
 
 constexpr int exitWrongUse = 2;
 
+struct MountFolderRemoval {
+    std::string folder;
+    ~MountFolderRemoval() { removePrivateMountFolder(folder); }
+};
+
+// A message already printable: its commands are pasted as they are shown.
+int wrongUseShown(const std::string& printable)
+{
+    std::fprintf(stderr, "cadclean: %s\n(cadclean --help says how to use it)\n", printable.c_str());
+    return exitWrongUse;
+}
+
 int wrongUse(const std::string& message)
 {
-    std::fprintf(stderr, "cadclean: %s\n(cadclean --help says how to use it)\n", printableText(message).c_str());
-    return exitWrongUse;
+    return wrongUseShown(printableText(message));
 }
 
 bool askToDelete(const std::vector<TopFolder>& tops)
@@ -76,39 +89,52 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::vector<std::string> folders = options.folders;
+    std::vector<TopFolder> tops;
+    std::vector<DiskLeftAlone> disksLeftAlone;
+    std::vector<std::string> remountCommands;
+    RunMounts runMounts;
+    if (options.mountForRun) {
+        runMounts = mountForThisRun(options.listOnly);
+        if (!runMounts.error.empty()) return wrongUse(runMounts.error + "; nothing was changed");
+    }
+    // The run's own mounts go with the process; their folder is taken away at the end.
+    const MountFolderRemoval removal {runMounts.folder};
     if (options.allWindowsDisks) {
-        {
-            // A mount or a device that does not answer holds the finding:
-            // its marked waits show, and a stop taken meanwhile ends the
-            // program once the kernel lets it go (a second at once).
-            const KernelWaitWatcher watcher({});
-            folders = windowsDiskFolders(options.listOnly, options.oneFileSystem, options.json);
+        WindowsDiskFolders disks = windowsDiskFolders(
+            {options.listOnly, options.oneFileSystem, options.json, options.hibernatedOk, runMounts.leftAlone});
+        if (disks.folders.empty()) {
+            std::string why = "no Windows disk to clean is mounted";
+            if (!disks.leftAlone.empty()) why += " (" + std::to_string(disks.leftAlone.size()) + " left alone, named above)";
+            if (const std::string note = unreadableNote(disks.unreadable); !note.empty()) why += "; " + note;
+            return wrongUse(why + "; nothing was changed");
         }
-        if (const int signal = stopSignal(); signal != 0) {
-            std::fputs("\ncadclean: stopped; nothing was changed\n", stderr);
-            return exitCodeForSignal(signal);
-        }
-        if (folders.empty()) return wrongUse("no Windows disk to clean is mounted; nothing was changed");
-        if (folders.size() > mostFolders)
-            return wrongUse(std::to_string(folders.size()) + " Windows disks: at most " +
+        if (disks.folders.size() > mostFolders)
+            return wrongUse(std::to_string(disks.folders.size()) + " Windows disks: at most " +
                             std::to_string(mostFolders) + " in one run; give them as folders, a part at a time");
+        tops = std::move(disks.folders);
+        disksLeftAlone = std::move(disks.leftAlone);
+        remountCommands = std::move(disks.remountCommands);
     }
     // Short of descriptors, folder after folder would fail with EMFILE:
     // the soft limit is raised as far as the hard one allows, and a clean
     // that still cannot have what it needs is refused, saying what to set.
-    const std::size_t needed = descriptorsForDrives(folders.size());
+    const std::size_t needed = descriptorsForDrives(tops.size() + options.folders.size());
     if (const DescriptorLimit limit = raiseDescriptorLimit(needed); limit.now < needed)
         return wrongUse("only " + std::to_string(limit.now) + " files may be open at once (ulimit -n), and " +
-                        std::to_string(folders.size()) + (folders.size() == 1 ? " folder needs " : " folders need ") +
+                        std::to_string(tops.size() + options.folders.size()) + (tops.size() + options.folders.size() == 1 ? " folder needs " : " folders need ") +
                         std::to_string(needed) + ": run ulimit -n " + std::to_string(needed) +
                         " (or more) first; nothing was changed");
-    std::vector<TopFolder> tops;
-    std::vector<OpenedFolder> opened;
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : options.folders) {
         tops.push_back(openTopFolder(folder));
         if (!tops.back().error.empty()) return wrongUse(tops.back().error);
+        // A clean where Windows sleeps is undone, or worse, when it wakes.
+        if (options.listOnly || options.hibernatedOk) continue;
+        if (const std::optional<MountedFileSystem> mount = hibernatedMountOf(tops.back().fd.get())) {
+            const DiskLeftAlone disk = hibernatedDisk(mount->mountPoint, mount->source);
+            return wrongUseShown(printableText(tops.back().path) + ": refused: " + disk.why + "; " + disk.whatToDo);
+        }
     }
+    std::vector<OpenedFolder> opened;
     for (const TopFolder& top : tops) opened.push_back({&top.fd, top.path});
     if (const std::string overlap = overlappingFolders(opened, options.oneFileSystem); !overlap.empty())
         return wrongUse(overlap + "; nothing was changed");
@@ -134,10 +160,12 @@ int main(int argc, char** argv)
     tally.listOnly = options.listOnly;
     tally.json = options.json;
     tally.nullTerminated = options.nullTerminated;
+    tally.disksLeftAlone = std::move(disksLeftAlone);
     for (std::size_t index = 0; index < tops.size(); ++index) {
         const char letter = driveRoots[index][0];
         tally.tops[letter] = tops[index].path;
         tally.topFolders[letter] = UniqueFd(fcntl(tops[index].fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (index < remountCommands.size()) tally.remountCommands[letter] = remountCommands[index];
         FolderDrive drive;
         drive.top = std::move(tops[index].fd);
         drive.rules.oneFileSystem = options.oneFileSystem;
@@ -165,10 +193,13 @@ int main(int argc, char** argv)
                          " started " + logFileTimestamp() + ": " + driveLettersNote());
     }
     setUpTerminal(std::move(terminalSettings));
-    if (!options.listOnly)
-        printNote("cadclean: in the log, " + driveLettersNote() +
-                  ". No Windows program runs from a mounted disk, so there is none to end:"
-                  " the log's process lines say none runs.");
+    if (!options.listOnly) {
+        const std::string note = "cadclean: in the log, " + driveLettersNote() +
+                                 ". No Windows program runs from a mounted disk, so there is none to end:"
+                                 " the log's process lines say none runs.";
+        printNote(note);
+        if (logFileOpen()) writeLogFileLine(note);
+    }
 
     int exitCode = 0;
     {
@@ -178,7 +209,7 @@ int main(int argc, char** argv)
         {
             std::string letters;
             for (const auto& [letter, path] : tally.tops) letters += letter;
-            const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads()));
+            const FolderReadAhead readAhead(letters, options.threads.value_or(defaultReadAheadThreads(topFolders)));
             onMainWindowCreated();
             onScanClicked();
         }

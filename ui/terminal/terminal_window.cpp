@@ -237,6 +237,12 @@ void setCaption(Control control, const std::string& text)
     terminal().captions[control] = text;
 }
 
+void setCaptionJoined(Control control, std::initializer_list<std::string_view> parts)
+{
+    if (control == logBox || terminal().progress == ProgressStyle::none) return;
+    setCaption(control, concatText(parts));
+}
+
 void refreshControl(Control) {}
 
 void pumpEvents()
